@@ -1,0 +1,33 @@
+// Demo of the post-solver library on bundled sample data: kinematic functions
+// on a small body (scaled deformation and its inverse, frames from points).
+#include <cstdio>
+
+#include "zqpostslv/kinematics.h"
+
+namespace {
+
+void kinematics_demo() {
+    std::printf("== Kinematics: a node of a body scaled by (10, 10, 10) ==\n");
+    double p0[3] = {1.0, 2.0, 0.5};
+    double R[9];
+    double a[3] = {0, 0, 0}, b1[3] = {1, 1, 0}, c1[3] = {0, 1, 0};
+    three_point_coor_orientation(a, b1, c1, R);
+    double b[3] = {0.2, 0.0, 0.1};     // undeformed local position
+    double c[3] = {0.001, -0.002, 0};  // local deformation
+    double s[3] = {10, 10, 10};
+    double scaled[3], back[3], local[3];
+    deformation_scaling(p0, R, b, c, s, scaled);
+    recover_ori_position(scaled, p0, R, b, s, back);
+    deformation_vector(back, p0, R, b, local);
+    std::printf("scaled position    %.6f %.6f %.6f\n", scaled[0], scaled[1], scaled[2]);
+    std::printf("recovered position %.6f %.6f %.6f\n", back[0], back[1], back[2]);
+    std::printf("local deformation  %.6f %.6f %.6f (expected 0.001 -0.002 0)\n", local[0],
+                local[1], local[2]);
+}
+
+}  // namespace
+
+int main() {
+    kinematics_demo();
+    return 0;
+}

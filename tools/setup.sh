@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Set-up on a Debian 12 machine: installs the packages the build needs (when run
+# as root and something is missing), configures, builds, then either runs the
+# demo ("demo", the default) or the whole test suite ("test").
+#   BUILD_DIR   build folder (default: build)
+#   CMAKE_ARGS  extra arguments for the configure step
+set -euo pipefail
+mode=${1:-demo}
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+
+packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
+          libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages (run as root to install): ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# shellcheck disable=SC2086
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)"
+
+case "$mode" in
+  demo) "$build/examples/zq_demo" ;;
+  test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
+  *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;
+esac
