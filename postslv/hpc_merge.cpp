@@ -221,7 +221,8 @@ bool merge_family(const std::string& base, const Family& fam, int nproc, std::FI
             if (f2 == 1) {
                 if (!gather_blocks(part, g[t])) return false;
                 const size_t m = g[t].merged.size();
-                if (std::fwrite(g[t].merged.data(), sizeof(double), m, out) != m) return false;
+                if (m != 0 && std::fwrite(g[t].merged.data(), sizeof(double), m, out) != m)
+                    return false;
             }
             if (!p0.copy_to(end, out, buf)) return false;
         }
