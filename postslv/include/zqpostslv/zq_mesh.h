@@ -41,6 +41,9 @@ public:
     int32_t* prop_elem = nullptr;          // nelem indexes into the property vector
     int32_t* start_elem = nullptr;         // nelem positions of the first node in node_elem
     int32_t* node_elem = nullptr;          // flattened connectivity, host node order
+    // Number of entries of node_elem, or -1 when not given. Only read to count
+    // the nodes of a last element whose type code has no node count.
+    int32_t nnode_elem = -1;
 
     virtual ~IPartBase_new() = default;
     // Node number of the node with identifier ID.
