@@ -56,12 +56,10 @@ int64_t fill_offsets(const DriverArgs& a, int32_t* offsets) {
     int64_t total = 0;
     const int32_t nelem = a.part->nelem;
     for (int32_t e = 0; e < nelem; ++e) {
-        ElementNodeInfo el;
-        get_element_node_info(a.part, e, &el);
-        const Cfeprop* property;
-        const Cmaterial* material = element_material(a, el, &property);
+        const Cfeprop* property = element_property(a.props, a.part->prop_elem[e]);
+        const Cmaterial* material = property ? property_material(a.mats, property) : nullptr;
         int32_t size = 0;
-        element_info_size(el.type, material, &size);
+        element_info_size(a.part->type_elem[e], material, &size);
         if (offsets) offsets[e] = static_cast<int32_t>(total);
         total += size;
         if (total > std::numeric_limits<int32_t>::max()) return -1;
