@@ -1,8 +1,10 @@
-// Demo of the post-solver library on bundled sample data: kinematic functions
-// on a small body (scaled deformation and its inverse, frames from points).
+// Demo of the libraries on bundled sample data: kinematic functions, a strain
+// and stress contour of a solid block.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
+
+void demo_contour(const char* data_dir);
 
 namespace {
 
@@ -29,5 +31,6 @@ void kinematics_demo() {
 
 int main() {
     kinematics_demo();
+    demo_contour(ZQ_DEMO_DATA_DIR);
     return 0;
 }
