@@ -34,6 +34,23 @@ void Transpose(const double (&a)[9], double (&t)[9]) {
         for (int j = 0; j < 3; ++j) t[i * 3 + j] = a[j * 3 + i];
 }
 
+TEST(KXMatrix, AngleFactorsAndIdentityWriters) {
+    EXPECT_EQ(KX::Pi, 2 * std::asin(1.0));
+    EXPECT_EQ(KX::DegreeFactor, 0.017453292519943295);
+    // InitOMatrix writes the orientation block at the row stride of its size
+    // and leaves the rest; InitMatrix writes a whole identity.
+    double t[16];
+    for (double& v : t) v = 5;
+    KX::PTMatrix::InitOMatrix(t);
+    const double block[16] = {1, 0, 0, 5, 0, 1, 0, 5, 0, 0, 1, 5, 5, 5, 5, 5};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(t[i], block[i]) << i;
+    KX::PTMatrix::InitTMatrix(t);
+    EXPECT_TRUE(KX::PTMatrixConst(t) == KX::TMatrix());
+    double o[9] = {0};
+    KX::POMatrix::InitOMatrix(o);
+    EXPECT_TRUE(KX::POMatrixConst(o) == KX::OMatrix());
+}
+
 TEST(KXMatrix, DefaultsAndRotateZ90) {
     KX::TMatrix t;
     const _KX_TMATRIX id = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
