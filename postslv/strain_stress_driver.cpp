@@ -17,6 +17,12 @@ namespace zq {
 
 namespace {
 
+// Iterations per chunk of the dynamic schedules. Results do not depend on it
+// (every iteration writes only its own rows); one iteration per chunk would
+// make the threads contend for the loop counter and share output cache lines.
+constexpr int kElementChunk = 32;
+constexpr int kNodeChunk = 128;
+
 struct DriverArgs {
     const IPartBase_new* part;
     const double* pRC;
@@ -101,7 +107,7 @@ void to_float(const double* src, float* dst) {
 
 void strain_stress_element_loop(const DriverArgs& a, int nthreads) {
     const int32_t nelem = a.part->nelem;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
+#pragma omp parallel for schedule(dynamic, kElementChunk) num_threads(nthreads)
     for (int32_t e = 0; e < nelem; ++e) {
         ElementNodeInfo el;
         get_element_node_info(a.part, e, &el);
@@ -134,7 +140,7 @@ void average_at_nodes(const DriverArgs& a, int nthreads) {
     const int32_t nnode = a.part->nnode;
     float* const ns = a.nodeStrain;
     float* const nt = a.nodeStress;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads)
+#pragma omp parallel for schedule(dynamic, kNodeChunk) num_threads(nthreads)
     for (int32_t n = 0; n < nnode; ++n) {
         float* s = ns + 24 * static_cast<int64_t>(n);
         float* t = nt + 12 * static_cast<int64_t>(n);

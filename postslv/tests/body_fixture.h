@@ -198,3 +198,33 @@ inline std::vector<double> affine(const std::vector<double>& X, const double F[3
 }
 
 }  // namespace zqtest
+
+namespace zqtest {
+
+// A block of nx x ny x nz unit cells from the origin, one material, each cell
+// a Hex8 or six Tet4 (split along the main diagonal).
+inline void add_block(Body& b, int nx, int ny, int nz, bool tets) {
+    auto id = [&](int i, int j, int k) { return i + (nx + 1) * (j + (ny + 1) * k); };
+    for (int k = 0; k <= nz; ++k)
+        for (int j = 0; j <= ny; ++j)
+            for (int i = 0; i <= nx; ++i) b.add_node(i, j, k);
+    const int32_t p = b.solid_property(b.add_material(210000.0, 210000.0 / 2.6, 0.3))->index;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int32_t h[8] = {id(i, j, k),         id(i + 1, j, k),
+                                      id(i + 1, j + 1, k), id(i, j + 1, k),
+                                      id(i, j, k + 1),     id(i + 1, j, k + 1),
+                                      id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+                if (!tets) {
+                    b.add_element(zq::Hex8, std::vector<int32_t>(h, h + 8), p);
+                    continue;
+                }
+                // Six tets around the diagonal 0-6, positively oriented.
+                const int32_t ring[6] = {1, 2, 3, 7, 4, 5};
+                for (int t = 0; t < 6; ++t)
+                    b.add_element(zq::Tet4, {h[0], h[ring[t]], h[ring[(t + 1) % 6]], h[6]}, p);
+            }
+}
+
+}  // namespace zqtest
