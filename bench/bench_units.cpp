@@ -93,17 +93,23 @@ void BM_ParsedExpression(benchmark::State& state) {
 
 constexpr benchmark::IterationCount kFreshCount = 200000;
 
-BENCHMARK(BM_ConvertFactorCached);
-BENCHMARK(BM_HandWrittenMap);
+// Repeated, and compared by their fastest repetition, to damp the noise of a
+// shared machine.
+BENCHMARK(BM_ConvertFactorCached)->Repetitions(5);
+BENCHMARK(BM_HandWrittenMap)->Repetitions(5);
 BENCHMARK(BM_FirstUseOfExpression)->Iterations(kFreshCount);
 BENCHMARK(BM_ParsedExpression)->Iterations(kFreshCount);
 
-// Console output plus the time per iteration of every benchmark, by name.
+// Console output plus the fastest time per iteration of every benchmark, by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) m_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            const auto [it, added] = m_ns.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
+            if (!added && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
+        }
     }
     double Ns(const std::string& prefix) const {
         for (const auto& [name, ns] : m_ns)
