@@ -7,11 +7,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "KXUtil/KXUnit.h"
@@ -93,23 +97,46 @@ void BM_ParsedExpression(benchmark::State& state) {
 
 constexpr benchmark::IterationCount kFreshCount = 200000;
 
-// Repeated, and compared by their fastest repetition, to damp the noise of a
-// shared machine.
-BENCHMARK(BM_ConvertFactorCached)->Repetitions(5);
-BENCHMARK(BM_HandWrittenMap)->Repetitions(5);
+// The two lookups timed in alternating rounds, fastest round of each: a shared
+// machine changes speed over seconds, which would favour whichever benchmark
+// ran in a fast phase. Returns ns per lookup.
+std::pair<double, double> InterleavedLookups() {
+    using Clock = std::chrono::steady_clock;
+    KX::Unit::ConvertFactor cf(&Units().si, &Units().small);
+    std::map<std::wstring, double, std::less<>> factors;
+    for (const wchar_t* e : kExpressions) factors.emplace(e, cf[e]);
+    const wchar_t* volatile key = kLookedUp;
+    constexpr int kRounds = 20, kLookups = 200000;
+    double best[2] = {1e300, 1e300};
+    for (int round = 0; round < kRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kLookups; ++i) {
+                if (which == 0) {
+                    benchmark::DoNotOptimize(cf[key]);
+                } else {
+                    const auto it = factors.find(std::wstring_view(key));
+                    benchmark::DoNotOptimize(it == factors.end() ? 0.0 : it->second);
+                }
+            }
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kLookups;
+            best[which] = std::min(best[which], ns);
+        }
+    }
+    return {best[0], best[1]};
+}
+
+BENCHMARK(BM_ConvertFactorCached);
+BENCHMARK(BM_HandWrittenMap);
 BENCHMARK(BM_FirstUseOfExpression)->Iterations(kFreshCount);
 BENCHMARK(BM_ParsedExpression)->Iterations(kFreshCount);
 
-// Console output plus the fastest time per iteration of every benchmark, by name.
+// Console output plus the time per iteration of every benchmark, by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration) continue;
-            const auto [it, added] = m_ns.emplace(r.benchmark_name(), r.GetAdjustedRealTime());
-            if (!added && r.GetAdjustedRealTime() < it->second) it->second = r.GetAdjustedRealTime();
-        }
+        for (const Run& r : runs) m_ns[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
     double Ns(const std::string& prefix) const {
         for (const auto& [name, ns] : m_ns)
@@ -128,11 +155,11 @@ int main(int argc, char** argv) {
     Units();
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double cached = reporter.Ns("BM_ConvertFactorCached"), map = reporter.Ns("BM_HandWrittenMap");
+    const auto [cached, map] = InterleavedLookups();
     const double first = reporter.Ns("BM_FirstUseOfExpression"), parsed = reporter.Ns("BM_ParsedExpression");
     if (cached > 0 && map > 0)
-        std::printf("cached factor lookup: %.1f ns, hand-written map: %.1f ns, ratio %.2f (goal <= 1.5)\n", cached,
-                    map, cached / map);
+        std::printf("cached factor lookup: %.1f ns, hand-written map: %.1f ns, ratio %.2f (goal <= 1.5; "
+                    "alternating rounds, fastest of each)\n", cached, map, cached / map);
     if (first > 0 && parsed > 0)
         std::printf("first use of an expression: %.1f ns, already parsed: %.1f ns, ratio %.2f\n", first, parsed,
                     first / parsed);
