@@ -1,10 +1,11 @@
 // Demo of the libraries on bundled sample data: kinematic functions, a strain
-// and stress contour of a solid block.
+// and stress contour of a solid block, unit conversions.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
 
 void demo_contour(const char* data_dir);
+void demo_units(const char* data_dir);
 
 namespace {
 
@@ -32,5 +33,6 @@ void kinematics_demo() {
 int main() {
     kinematics_demo();
     demo_contour(ZQ_DEMO_DATA_DIR);
+    demo_units(ZQ_DEMO_DATA_DIR);
     return 0;
 }

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_codec.h"
+
 namespace zq {
 
 // Code points that are not Unicode scalar values (surrogates, above U+10FFFF)
 // become U+FFFD.
-std::string wide_to_utf8(std::wstring_view text);
+inline std::string wide_to_utf8(std::wstring_view text) { return utf8codec::FromWide(text); }
 // Invalid or truncated sequences become U+FFFD, one per offending byte.
-std::wstring utf8_to_wide(std::string_view text);
+inline std::wstring utf8_to_wide(std::string_view text) { return utf8codec::ToWide(text); }
 
 }  // namespace zq

@@ -1,11 +1,29 @@
-// UTF-8 encoding and decoding between std::wstring (UTF-32) and std::string.
-#include "KXStringUtf8.h"
+// The project's UTF-8 codec, shared by the libraries: encoding and decoding
+// between wide strings (wchar_t holds UTF-32 code points on this platform) and
+// UTF-8 narrow text. Narrow text, paths and text files are UTF-8 whatever the
+// process locale says. Header-only so that every library carries its own copy.
+#pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-namespace KX::Utf8 {
+namespace utf8codec {
 
-int DecodeOne(const unsigned char* p, const unsigned char* end, char32_t& c) {
+inline constexpr char32_t kReplacement = 0xFFFD;
+
+// True for Unicode scalar values (not a surrogate, at most U+10FFFF).
+constexpr bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+// Decoding one sequence: DecodeOne returns the bytes it takes (1 to 4) and
+// sets c; 0 when the bytes end inside a sequence that is valid so far; -1 for
+// an invalid byte (a stray continuation, overlong form, surrogate, value above
+// U+10FFFF), which callers skip as one byte. AppendOne appends the UTF-8 form
+// of a scalar value. Strict forms return false at the first character without
+// a conversion (out then holds what came before it); lossy forms put U+FFFD in
+// place of every invalid byte or every wide value that is not a scalar value.
+
+inline int DecodeOne(const unsigned char* p, const unsigned char* end, char32_t& c) {
     const unsigned char b0 = *p;
     if (b0 < 0x80) {
         c = b0;
@@ -40,7 +58,7 @@ int DecodeOne(const unsigned char* p, const unsigned char* end, char32_t& c) {
     return len;
 }
 
-void AppendOne(std::string& out, char32_t c) {
+inline void AppendOne(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -58,9 +76,9 @@ void AppendOne(std::string& out, char32_t c) {
     }
 }
 
-namespace {
+namespace detail {
 
-bool Decode(std::string_view text, std::wstring& out, bool strict) {
+inline bool Decode(std::string_view text, std::wstring& out, bool strict) {
     out.clear();
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -80,7 +98,7 @@ bool Decode(std::string_view text, std::wstring& out, bool strict) {
     return true;
 }
 
-bool Encode(std::wstring_view text, std::string& out, bool strict) {
+inline bool Encode(std::wstring_view text, std::string& out, bool strict) {
     out.clear();
     out.reserve(text.size());
     for (wchar_t w : text) {
@@ -94,21 +112,21 @@ bool Encode(std::wstring_view text, std::string& out, bool strict) {
     return true;
 }
 
-}  // namespace
+}  // namespace detail
 
-bool ToWideStrict(std::string_view text, std::wstring& out) { return Decode(text, out, true); }
-bool FromWideStrict(std::wstring_view text, std::string& out) { return Encode(text, out, true); }
+inline bool ToWideStrict(std::string_view text, std::wstring& out) { return detail::Decode(text, out, true); }
+inline bool FromWideStrict(std::wstring_view text, std::string& out) { return detail::Encode(text, out, true); }
 
-std::wstring ToWide(std::string_view text) {
+inline std::wstring ToWide(std::string_view text) {
     std::wstring out;
-    Decode(text, out, false);
+    detail::Decode(text, out, false);
     return out;
 }
 
-std::string FromWide(std::wstring_view text) {
+inline std::string FromWide(std::wstring_view text) {
     std::string out;
-    Encode(text, out, false);
+    detail::Encode(text, out, false);
     return out;
 }
 
-}  // namespace KX::Utf8
+}  // namespace utf8codec
