@@ -5,22 +5,14 @@
 // the first three values of the first three rows.
 #include <cmath>
 
+#include "KXVecKernel.h"
+
 #include "KXUtil/KXMatrix.h"
 
 namespace KX::Detail {
 
 namespace {
 
-void Cross(const double* a, const double* b, double out[3]) {
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Copy3(const double* a, double* out) {
     out[0] = a[0];
@@ -67,18 +59,18 @@ void RowTimesMatrix(const double v[3], const double* m, int n, double out[3]) {
 void MatNormalize(double* m, int n) {
     double* row[3] = {m, m + n, m + 2 * n};
     for (double* r : row) VecMakeUnit(r);
-    const double d[3] = {std::fabs(Dot(row[0], row[1])), std::fabs(Dot(row[1], row[2])),
-                         std::fabs(Dot(row[2], row[0]))};
+    const double d[3] = {std::fabs(Dot3(row[0], row[1])), std::fabs(Dot3(row[1], row[2])),
+                         std::fabs(Dot3(row[2], row[0]))};
     int k = 0;  // the most nearly perpendicular pair (k, k+1); first one on ties
     if (d[1] < d[k]) k = 1;
     if (d[2] < d[k]) k = 2;
     const int j = (k + 1) % 3;
     const int l = (k + 2) % 3;
     double r[3];
-    Cross(row[k], row[j], r);
+    Cross3(row[k], row[j], r);
     VecMakeUnit(r);
     Copy3(r, row[l]);
-    Cross(row[j], row[l], r);
+    Cross3(row[j], row[l], r);
     Copy3(r, row[k]);
 }
 
@@ -125,7 +117,7 @@ bool MatSetOrientation(double* m, int n, int plane, const double u1[3], const do
     double a[3], b[3], c[3];  // copies first: u1 or u2 may be rows of m
     Copy3(u1, a);
     Copy3(u2, b);
-    Cross(a, b, c);
+    Cross3(a, b, c);
     Copy3(c, m + plane * n);
     Copy3(a, m + ((plane + 1) % 3) * n);
     Copy3(b, m + ((plane + 2) % 3) * n);
@@ -168,7 +160,7 @@ void MatTransposeOrientation(double* m, int n) {
 void MatInverseTransformation(double* m) {
     const double p[3] = {m[12], m[13], m[14]};
     double origin[3];
-    for (int i = 0; i < 3; ++i) origin[i] = -Dot(p, m + 4 * i);
+    for (int i = 0; i < 3; ++i) origin[i] = -Dot3(p, m + 4 * i);
     MatTransposeOrientation(m, 4);
     Copy3(origin, m + 12);
 }

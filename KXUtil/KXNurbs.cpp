@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "KXVecKernel.h"
+
 namespace KX {
 
 namespace {
@@ -181,12 +183,7 @@ int NurbsDrawUtilImpl::get_point_surface_b(_KX_BSURFACE surface, double u, doubl
 
 void NurbsDrawUtilImpl::vectlvec(const double* a, const double* b, double* out) {
     if (!a || !b || !out) return;
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
+    Detail::Cross3(a, b, out);
 }
 
 void NurbsDrawUtilImpl::vectrvec(const double* a, const double* b, double& out) {

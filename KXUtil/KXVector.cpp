@@ -2,20 +2,14 @@
 // order, unit vector and the perpendicular vector.
 #include <cmath>
 
+#include "KXVecKernel.h"
+
 #include "KXUtil/KXVector.h"
 
 namespace KX::Detail {
 
 namespace {
 
-void Cross(const double a[3], const double b[3], double out[3]) {
-    const double x = a[1] * b[2] - a[2] * b[1];
-    const double y = a[2] * b[0] - a[0] * b[2];
-    const double z = a[0] * b[1] - a[1] * b[0];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 
 double Magnitude(const double a[3]) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 
@@ -47,11 +41,11 @@ void VecOrtho(const double* a, const double* ref, double out[3]) {
     static const double kAxisY[3] = {0.0, 1.0, 0.0};
     const double t = GetMathRes();
     double w[3];
-    Cross(a, ref, w);
-    if (Magnitude(w) <= t) Cross(a, kAxisX, w);
-    if (Magnitude(w) <= t) Cross(a, kAxisY, w);
+    Cross3(a, ref, w);
+    if (Magnitude(w) <= t) Cross3(a, kAxisX, w);
+    if (Magnitude(w) <= t) Cross3(a, kAxisY, w);
     double r[3];
-    Cross(w, a, r);
+    Cross3(w, a, r);
     const double m = Magnitude(r);  // no test: a zero vector gives NaN
     out[0] = r[0] / m;
     out[1] = r[1] / m;
