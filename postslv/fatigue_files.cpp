@@ -19,16 +19,18 @@ namespace zq_fatigue {
 
 namespace {
 
-// What was being read when a file ended or held something else: an item and,
-// when not negative, its 1-based entry number.
+// What was being read when a file ended or held something else: a value and,
+// when given, the kind of entry and its number counted from 1.
 struct Item {
     const char* what;
-    long long entry = -1;
+    const char* entry_kind = nullptr;
+    long long entry = 0;
 };
 
 std::string describe(const Item& item) {
     std::string s = item.what;
-    if (item.entry >= 0) s += " of entry " + std::to_string(item.entry);
+    if (item.entry_kind)
+        s += std::string(" of ") + item.entry_kind + " " + std::to_string(item.entry);
     return s;
 }
 
@@ -79,17 +81,15 @@ int32_t stress_int(FatigueContext& ctx, const Item& item) {
 }
 
 void read_material(FatigueContext& ctx, long long entry, FatigueMaterial& m) {
-    m.unused_int = input_int(ctx, {"the first value of a material", entry});
+    m.unused_int = input_int(ctx, {"the first value", "material entry", entry});
     double* const fields[18] = {&m.Sy,  &m.UTS, &m.E,  &m.unused5, &m.unused6, &m.SRI1,
                                 &m.b1,  &m.Nc1, &m.b2, &m.Sf,      &m.b,       &m.c,
                                 &m.Ef,  &m.n,   &m.K,  &m.Rc,      &m.finish,  &m.treatment};
     static const char* const names[18] = {
-        "Sy of a material",  "UTS of a material",  "E of a material",  "the 5th value of a material",
-        "the 6th value of a material", "SRI1 of a material", "b1 of a material",
-        "Nc1' of a material", "b2 of a material", "Sf' of a material", "b of a material",
-        "c of a material",   "Ef' of a material",  "n' of a material", "K' of a material",
-        "Rc of a material",  "Finish Value of a material", "Treatment Value of a material"};
-    for (int k = 0; k < 18; ++k) *fields[k] = input_double(ctx, {names[k], entry});
+        "Sy",  "UTS", "E",  "the 5th value", "the 6th value", "SRI1", "b1", "Nc1'", "b2",
+        "Sf'", "b",   "c",  "Ef'",           "n'",            "K'",   "Rc", "Finish Value",
+        "Treatment Value"};
+    for (int k = 0; k < 18; ++k) *fields[k] = input_double(ctx, {names[k], "material entry", entry});
 }
 
 inline void put_bytes(FatigueContext& ctx, const unsigned char* bytes, std::size_t n) {
@@ -163,9 +163,9 @@ void read_fatigue_input(FatigueContext& ctx) {
     input_label(ctx, {"the label of the groups"});
     for (long long k = 1; k <= ctx.group_count; ++k) {
         FatigueGroup g;
-        g.id = input_int(ctx, {"the identifier of a group", k});
-        g.element_count = input_int(ctx, {"the element count of a group", k});
-        g.option_index = input_int(ctx, {"the option index of a group", k});
+        g.id = input_int(ctx, {"the identifier", "group entry", k});
+        g.element_count = input_int(ctx, {"the element count", "group entry", k});
+        g.option_index = input_int(ctx, {"the option index", "group entry", k});
         ctx.groups.push_back(g);
     }
     long long sum = 0;
@@ -179,11 +179,12 @@ void read_fatigue_input(FatigueContext& ctx) {
     input_label(ctx, {"the label of the options"});
     for (long long k = 1; k <= ctx.group_count; ++k) {
         FatigueOption o;
-        o.first_value = input_int(ctx, {"the first value of an option", k});
-        o.method = input_int(ctx, {"the method of an option", k});
-        o.scale = input_double(ctx, {"the history scale factor of an option", k});
-        o.mean_stress = input_int(ctx, {"the mean-stress correction of an option", k});
-        if (o.method == 1) o.plasticity = input_int(ctx, {"the plasticity correction of an option", k});
+        o.first_value = input_int(ctx, {"the first value", "option entry", k});
+        o.method = input_int(ctx, {"the method", "option entry", k});
+        o.scale = input_double(ctx, {"the history scale factor", "option entry", k});
+        o.mean_stress = input_int(ctx, {"the mean-stress correction", "option entry", k});
+        if (o.method == 1)
+            o.plasticity = input_int(ctx, {"the plasticity correction", "option entry", k});
         ctx.options.push_back(o);
     }
 
@@ -203,11 +204,11 @@ void read_fatigue_input(FatigueContext& ctx) {
 void read_element(FatigueContext& ctx) {
     FatigueElementLine& e = ctx.element;
     const long long entry = ctx.elements_read + 1;  // element entries counted from 1
-    e.group_index = stress_int(ctx, {"the group index of an element", entry});
-    e.id = stress_int(ctx, {"the element identifier of an element", entry});
-    e.material_index = stress_int(ctx, {"the material index of an element", entry});
-    e.count = stress_int(ctx, {"the history length of an element", entry});
-    e.fifth = stress_int(ctx, {"the fifth value of an element", entry});
+    e.group_index = stress_int(ctx, {"the group index", "element entry", entry});
+    e.id = stress_int(ctx, {"the element identifier", "element entry", entry});
+    e.material_index = stress_int(ctx, {"the material index", "element entry", entry});
+    e.count = stress_int(ctx, {"the history length", "element entry", entry});
+    e.fifth = stress_int(ctx, {"the fifth value", "element entry", entry});
     if (e.group_index < 0 || static_cast<std::size_t>(e.group_index) >= ctx.groups.size())
         mismatch(ctx, "element " + std::to_string(e.id) + " refers to group index " +
                           std::to_string(e.group_index) + ", but there are " +
@@ -223,7 +224,11 @@ void read_element(FatigueContext& ctx) {
         mismatch(ctx, "element " + std::to_string(e.id) + " refers to material index " +
                           std::to_string(e.material_index) + ", but there are " +
                           std::to_string(ctx.materials.size()) + " materials");
-    if (e.count < 0) stress_fault(ctx, {"the history length (negative) of an element", entry});
+    if (e.count < 0)
+        throw std::runtime_error("Stress DATA FILE(.zqsdf) is corrupt: element " +
+                                 std::to_string(e.id) + " has the history length " +
+                                 std::to_string(e.count) + ". Check the following path: " +
+                                 path_to_ansi(ctx.stress_path));
 
     const double scale = ctx.options[group.option_index].scale;
     std::vector<double>& h = ctx.history;
@@ -231,7 +236,7 @@ void read_element(FatigueContext& ctx) {
     for (int32_t k = 0; k < e.count; ++k) {
         double v;
         if (!parse_double(ctx.stress.next_token(), v))
-            stress_fault(ctx, {"a history value of an element", entry});
+            stress_fault(ctx, {"a history value", "element entry", entry});
         h.push_back(v * scale);
     }
     ++ctx.elements_read;

@@ -301,8 +301,11 @@ TEST(FatigueDamage, MeanOutsideTheCorrectionDomainIsStaticFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " mean " << c.mean);
         const double d = element_damage(option(0, c.code), m, {{c.mean, 50}});
-        if (c.fails) EXPECT_EQ(d, 1.0);
-        else EXPECT_LT(d, 1.0);
+        if (c.fails) {
+            EXPECT_EQ(d, 1.0);
+        } else {
+            EXPECT_LT(d, 1.0);
+        }
     }
 }
 
