@@ -96,17 +96,33 @@ void convert_history_to_strain(FatigueContext& ctx) {
                               ctx.element_material(), ctx.converted);
 }
 
-double stress_life_cycle_damage(double S, const FatigueMaterial& m) {
-    const double slope2 = m.b1;
-    if (S > m.S2) {
-        if (m.slope1 == 0) return 1.0;  // flat first segment
-        return 1.0 / (m.N2 * std::pow(10.0, (std::log10(S) - std::log10(m.S2)) / m.slope1));
+namespace {
+
+// The material's stress-life curve with the logarithms of its corner stresses
+// taken once per element.
+struct StressLifeCurve {
+    explicit StressLifeCurve(const FatigueMaterial& m)
+        : S2(m.S2), S3(m.S3), N2(m.N2), Nc1(m.Nc1), slope1(m.slope1), slope2(m.b1), b2(m.b2),
+          lg_S2(std::log10(m.S2)), lg_S3(std::log10(m.S3)) {}
+    double S2, S3, N2, Nc1, slope1, slope2, b2, lg_S2, lg_S3;
+};
+
+double curve_damage(double S, const StressLifeCurve& k) {
+    if (S > k.S2) {
+        if (k.slope1 == 0) return 1.0;  // flat first segment
+        return 1.0 / (k.N2 * std::pow(10.0, (std::log10(S) - k.lg_S2) / k.slope1));
     }
-    if (S == m.S2) return 1.0 / m.N2;
-    if (S > m.S3) return 1.0 / (m.Nc1 * std::pow(10.0, (std::log10(S) - std::log10(m.S3)) / slope2));
-    if (S == m.S3) return 1.0 / m.Nc1;
-    if (m.b2 == 0) return 0.0;
-    return 1.0 / (m.Nc1 * std::pow(10.0, (std::log10(S) - std::log10(m.S3)) / m.b2));
+    if (S == k.S2) return 1.0 / k.N2;
+    if (S > k.S3) return 1.0 / (k.Nc1 * std::pow(10.0, (std::log10(S) - k.lg_S3) / k.slope2));
+    if (S == k.S3) return 1.0 / k.Nc1;
+    if (k.b2 == 0) return 0.0;
+    return 1.0 / (k.Nc1 * std::pow(10.0, (std::log10(S) - k.lg_S3) / k.b2));
+}
+
+}  // namespace
+
+double stress_life_cycle_damage(double S, const FatigueMaterial& m) {
+    return curve_damage(S, StressLifeCurve(m));
 }
 
 namespace {
@@ -114,7 +130,8 @@ namespace {
 // Stress-life damage of one cycle. A mean outside the domain of its correction
 // (denominator not above 0: the corrected range would be negative or
 // infinite) is a static failure, damage 1.
-double stress_life_damage(int32_t code, const BinnedCycle& c, const FatigueMaterial& m) {
+double stress_life_damage(int32_t code, const BinnedCycle& c, const FatigueMaterial& m,
+                          const StressLifeCurve& curve) {
     double S = 0;
     switch (code) {
     case 0:
@@ -149,7 +166,7 @@ double stress_life_damage(int32_t code, const BinnedCycle& c, const FatigueMater
     default:
         break;  // S stays 0
     }
-    return stress_life_cycle_damage(S, m);
+    return curve_damage(S, curve);
 }
 
 double strain_life_element(int32_t code, const FatigueMaterial& m,
@@ -226,8 +243,10 @@ double strain_life_element(int32_t code, const FatigueMaterial& m,
 double element_damage(const FatigueOption& option, const FatigueMaterial& m,
                       const std::vector<BinnedCycle>& cycles) {
     if (option.method == 0) {
+        const StressLifeCurve curve(m);
         double sum = 0;
-        for (const BinnedCycle& c : cycles) sum += stress_life_damage(option.mean_stress, c, m);
+        for (const BinnedCycle& c : cycles)
+            sum += stress_life_damage(option.mean_stress, c, m, curve);
         return std::min(1.0, std::max(sum, 1.0 / m.Nc1));
     }
     if (option.method == 1) {

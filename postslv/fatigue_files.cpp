@@ -64,19 +64,19 @@ void input_label(FatigueContext& ctx, const Item& item) {
 
 int32_t input_int(FatigueContext& ctx, const Item& item) {
     int32_t v;
-    if (!parse_int32(ctx.input.next_token(), v)) input_fault(ctx, item);
+    if (!ctx.input.next_int32(v)) input_fault(ctx, item);
     return v;
 }
 
 double input_double(FatigueContext& ctx, const Item& item) {
     double v;
-    if (!parse_double(ctx.input.next_token(), v)) input_fault(ctx, item);
+    if (!ctx.input.next_double(v)) input_fault(ctx, item);
     return v;
 }
 
 int32_t stress_int(FatigueContext& ctx, const Item& item) {
     int32_t v;
-    if (!parse_int32(ctx.stress.next_token(), v)) stress_fault(ctx, item);
+    if (!ctx.stress.next_int32(v)) stress_fault(ctx, item);
     return v;
 }
 
@@ -138,7 +138,7 @@ void open_fatigue_files(FatigueContext& ctx) {
 
     if (!ctx.stress.open(zq::wide_to_utf8(ctx.stress_path))) throw FatigueExteption(200);
     int32_t head;
-    const bool head_read = parse_int32(ctx.stress.next_token(), head);
+    const bool head_read = ctx.stress.next_int32(head);
     if (ctx.stress.io_error()) throw FatigueExteption(200);
     if (!head_read) stress_fault(ctx, {"the first value of the file"});
     ctx.stress_head = head;
@@ -235,7 +235,7 @@ void read_element(FatigueContext& ctx) {
     h.clear();
     for (int32_t k = 0; k < e.count; ++k) {
         double v;
-        if (!parse_double(ctx.stress.next_token(), v))
+        if (!ctx.stress.next_double(v))
             stress_fault(ctx, {"a history value", "element entry", entry});
         h.push_back(v * scale);
     }

@@ -9,10 +9,13 @@ namespace zq_fatigue {
 
 namespace {
 
+// x1 and x2 within [min(x0,x3), max(x0,x3)]; for x0 = x3 that interval is one
+// point, so all four are equal. Written without branches (random histories
+// defeat branch prediction); any NaN makes it false, as the three-way form.
 inline bool is_cycle(double x0, double x1, double x2, double x3) {
-    if (x3 > x0) return x0 <= x1 && x1 <= x3 && x0 <= x2 && x2 <= x3;
-    if (x0 > x3) return x3 <= x1 && x1 <= x0 && x3 <= x2 && x2 <= x0;
-    return x0 == x1 && x1 == x2 && x2 == x3;
+    const bool rising = x0 < x3;
+    const double lo = rising ? x0 : x3, hi = rising ? x3 : x0;
+    return (lo <= x1) & (x1 <= hi) & (lo <= x2) & (x2 <= hi);
 }
 
 // Bin index from a position in bin units: whole positions and those within

@@ -81,12 +81,59 @@ bool TokenReader::read_line(std::string& line, std::size_t max_bytes) {
     return line.size() <= max_bytes;
 }
 
-std::string_view TokenReader::next_token() {
+bool TokenReader::skip_blanks() {
     for (;;) {
         while (pos_ < end_ && is_blank(buf_[pos_])) ++pos_;
-        if (pos_ < end_) break;
-        if (!refill()) return {};
+        if (pos_ < end_) return true;
+        if (!refill()) return false;
     }
+}
+
+void TokenReader::look_ahead() {
+    constexpr std::size_t kNumberBytes = 64;
+    if (end_ - pos_ < kNumberBytes && !eof_) refill();
+}
+
+// Fast paths: the number is converted where it stands and must end at a blank
+// or at the end of the file; anything else (a '+', a token longer than the
+// look-ahead, a malformed token) goes through the whole-token path.
+bool TokenReader::next_int32(int32_t& value) {
+    if (!skip_blanks()) return false;
+    look_ahead();
+    const char* p = buf_.data() + pos_;
+    const char* end = buf_.data() + end_;
+    if (*p != '+') {
+        int32_t v;
+        const auto r = std::from_chars(p, end, v);
+        if (r.ec == std::errc() && (r.ptr < end ? is_blank(*r.ptr) : eof_)) {
+            pos_ += static_cast<std::size_t>(r.ptr - p);
+            value = v;
+            return true;
+        }
+    }
+    return parse_int32(next_token(), value);
+}
+
+bool TokenReader::next_double(double& value) {
+    if (!skip_blanks()) return false;
+    look_ahead();
+    const char* p = buf_.data() + pos_;
+    const char* end = buf_.data() + end_;
+    const char* q = *p == '-' ? p + 1 : p;
+    if (q < end && ((*q >= '0' && *q <= '9') || *q == '.')) {
+        double v;
+        const auto r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ec == std::errc() && (r.ptr < end ? is_blank(*r.ptr) : eof_)) {
+            pos_ += static_cast<std::size_t>(r.ptr - p);
+            value = v;
+            return true;
+        }
+    }
+    return parse_double(next_token(), value);
+}
+
+std::string_view TokenReader::next_token() {
+    if (!skip_blanks()) return {};
     std::size_t scan = pos_;
     for (;;) {
         while (scan < end_ && !is_blank(buf_[scan])) ++scan;

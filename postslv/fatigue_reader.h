@@ -30,11 +30,19 @@ public:
     // end of the file or after a read error. Valid until the next call.
     std::string_view next_token();
 
+    // The next token as a number (see parse_int32, parse_double); false when
+    // the file has no more tokens or the token is not such a number.
+    bool next_int32(int32_t& value);
+    bool next_double(double& value);
+
     // True once reading the file failed (not merely reached its end).
     bool io_error() const { return error_; }
 
 private:
     bool refill();  // keeps the unread bytes, reads more; false when none came
+    bool skip_blanks();  // false at the end of the file
+    // Ensures the buffer holds the bytes of an ordinary number ahead of pos_.
+    void look_ahead();
 
     std::ifstream file_;
     std::vector<char> buf_;

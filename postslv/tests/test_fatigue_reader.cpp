@@ -107,6 +107,36 @@ TEST(FatigueReader, TokensAndLinesAcrossChunks) {
     EXPECT_FALSE(r.io_error());
 }
 
+TEST(FatigueReader, NumbersAcrossChunks) {
+    fatigue_test::TempDir dir;
+    const std::string path = dir.base("n.txt");
+    const std::string long_number = "0." + std::string(70, '0') + "125e72";  // 12.5
+    fatigue_test::write_file(path, "12 +5 -7\n1.5e1 " + long_number + " +2.5 1e-400 -0.25\n"
+                                   "3.5 4x 77");
+    for (std::size_t chunk : {16, 64, 4096}) {
+        SCOPED_TRACE(chunk);
+        TokenReader r(chunk);
+        ASSERT_TRUE(r.open(path));
+        int32_t i = 0;
+        double d = 0;
+        EXPECT_TRUE(r.next_int32(i));
+        EXPECT_EQ(i, 12);
+        EXPECT_TRUE(r.next_int32(i));
+        EXPECT_EQ(i, 5);
+        EXPECT_TRUE(r.next_int32(i));
+        EXPECT_EQ(i, -7);
+        for (double want : {15.0, 12.5, 2.5, 0.0, -0.25, 3.5}) {
+            EXPECT_TRUE(r.next_double(d));
+            EXPECT_EQ(d, want);
+        }
+        EXPECT_FALSE(r.next_double(d));  // "4x" is no number
+        EXPECT_TRUE(r.next_int32(i));    // the next token follows it
+        EXPECT_EQ(i, 77);
+        EXPECT_FALSE(r.next_int32(i));   // end of the file
+        EXPECT_FALSE(r.io_error());
+    }
+}
+
 TEST(FatigueReader, TitleLength) {
     fatigue_test::TempDir dir;
     const std::string path = dir.base("t.txt");
