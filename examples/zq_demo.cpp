@@ -1,11 +1,12 @@
 // Demo of the libraries on bundled sample data: kinematic functions, a strain
-// and stress contour of a solid block, unit conversions.
+// and stress contour of a solid block, unit conversions, a fatigue job.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
 
 void demo_contour(const char* data_dir);
 void demo_units(const char* data_dir);
+void demo_fatigue(const char* data_dir);
 
 namespace {
 
@@ -34,5 +35,6 @@ int main() {
     kinematics_demo();
     demo_contour(ZQ_DEMO_DATA_DIR);
     demo_units(ZQ_DEMO_DATA_DIR);
+    demo_fatigue(ZQ_DEMO_DATA_DIR);
     return 0;
 }

@@ -18,14 +18,18 @@ inline bool is_cycle(double x0, double x1, double x2, double x3) {
     return (lo <= x1) & (x1 <= hi) & (lo <= x2) & (x2 <= hi);
 }
 
-// Bin index from a position in bin units: whole positions and those within
-// 0.001 below the next whole number move up one bin when move_whole_up is set
-// (the mean); a range keeps a whole position, so range 0 stays in bin 0.
+// Bin index from a position in bin units. A position within 0.001 below the
+// next whole number counts as that whole number. A whole position moves up one
+// bin when move_whole_up is set (the mean); a range keeps it, so range 0 stays
+// in bin 0. Any other position takes the bin above it.
 inline double bin_index(double units, bool move_whole_up) {
-    double frac = units - std::trunc(units);
-    if ((move_whole_up && frac == 0.0) || frac >= 0.999) units += 1.0;
-    frac = units - std::trunc(units);
-    return frac == 0.0 ? units : std::trunc(units) + 1.0;
+    const double whole = std::trunc(units);
+    const double frac = units - whole;
+    if (frac == 0.0 || frac >= 0.999) {
+        const double at = frac == 0.0 ? units : whole + 1.0;
+        return move_whole_up ? at + 1.0 : at;
+    }
+    return whole + 1.0;
 }
 
 }  // namespace

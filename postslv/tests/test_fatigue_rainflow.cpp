@@ -23,9 +23,15 @@ bool literal_is_cycle(double x0, double x1, double x2, double x3) {
     return x0 == x1 && x1 == x2 && x2 == x3;
 }
 
+// The mean as stated; the range with the same tolerance in bin units, where
+// "within 0.001 below a whole number counts as whole" keeps a whole range.
 double literal_index(double x, bool whole_moves_up) {
     const double frac = x - std::trunc(x);
-    if ((whole_moves_up && frac == 0) || frac >= 0.999) x += 1;
+    if (whole_moves_up) {
+        if (frac == 0 || frac >= 0.999) x += 1;
+    } else if (frac >= 0.999) {
+        x = std::trunc(x) + 1;
+    }
     return x == std::trunc(x) ? x : std::trunc(x) + 1;
 }
 
@@ -158,9 +164,11 @@ TEST(FatigueRainflow, BinsOnTheGrid) {
         {"whole mean moves up one bin", {10, 20}, 15.5, 9.5 * 1.001},
         {"mean 0.001 below whole counts as whole", {5.9995, 5.9995}, 6.5, 0.0},
         {"mean 0.002 below whole stays", {5.998, 5.998}, 5.5, 0.0},
-        // The tolerance of the range is taken in bin units: 9.9995 bins is one
-        // bin more (bin 11); 9.9995 in the history's units is only 9.99 bins.
-        {"range 0.0005 bins below whole", {0, 9.9995 * 1.001}, 5.5, 10.5 * 1.001},
+        // The tolerance of the range is taken in bin units: 9.9995 bins counts
+        // as 10 bins (bin 10, like a whole 10); 9.9995 in the history's units is
+        // only 9.99 bins.
+        {"range 0.0005 bins below whole", {0, 9.9995 * 1.001}, 5.5, 9.5 * 1.001},
+        {"range 10.5 bins", {0, 10.5 * 1.001}, 5.5, 10.5 * 1.001},
         {"range 9.9995 in history units", {0, 9.9995}, 5.5, 9.5 * 1.001},
         {"whole range bin is not moved up", {0, 10 * 1.001}, 5.5, 9.5 * 1.001},
     };
