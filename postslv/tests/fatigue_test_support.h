@@ -12,10 +12,34 @@
 #include <stdexcept>
 #include <string>
 
+#include "fatigue_records.h"
 #include "zqpostslv/fatigue.h"
 #include "utf8.h"
 
 namespace fatigue_test {
+
+// A valid material: stress-life S = 2000 N^-0.2 up to the knee at 1e6 cycles,
+// then slope -0.1; strain-life constants of a steel; the given surface factors.
+inline zq_fatigue::FatigueMaterial sample_material(double finish, double treatment) {
+    zq_fatigue::FatigueMaterial m;
+    m.Sy = 1000;
+    m.UTS = 1500;
+    m.E = 200000;
+    m.SRI1 = 2000;
+    m.b1 = -0.2;
+    m.Nc1 = 1e6;
+    m.b2 = -0.1;
+    m.Sf = 1000;
+    m.b = -0.1;
+    m.c = -0.6;
+    m.Ef = 0.5;
+    m.n = 0.15;
+    m.K = 1100;
+    m.Rc = 1e7;
+    m.finish = finish;
+    m.treatment = treatment;
+    return m;
+}
 
 class TempDir {
 public:

@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "fatigue_material.h"
+#include "fatigue_test_support.h"
 
 namespace {
 
@@ -22,22 +23,7 @@ using namespace zq_fatigue;
 
 // Stress-life: S = 2000 N^-0.2 down to the knee (1e6, S3), then slope -0.1.
 FatigueMaterial stress_life_material() {
-    FatigueMaterial m;
-    m.Sy = 1000;
-    m.UTS = 1500;
-    m.E = 200000;
-    m.SRI1 = 2000;
-    m.b1 = -0.2;
-    m.Nc1 = 1e6;
-    m.b2 = -0.1;
-    m.Sf = 1000;
-    m.b = -0.1;
-    m.c = -0.6;
-    m.Ef = 0.5;
-    m.n = 0.15;
-    m.K = 1100;
-    m.Rc = 1e7;
-    m.finish = m.treatment = 1;
+    FatigueMaterial m = fatigue_test::sample_material(1, 1);
     complete_material(m);
     return m;
 }

@@ -1,6 +1,7 @@
 // Material checks and the derived stress-life curve: hand-computed curves for
 // the three ways it is built, and every check's code in the order they run.
 #include "fatigue_material.h"
+#include "fatigue_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,7 @@ using zq_fatigue::FatigueMaterial;
 
 // A valid material with its own stress-life curve: S = 2000 N^-0.2 up to the
 // knee at 1e6 cycles, surface factors 0.8 and 0.9.
-FatigueMaterial base_material() {
-    FatigueMaterial m;
-    m.Sy = 1000;
-    m.UTS = 1500;
-    m.E = 200000;
-    m.SRI1 = 2000;
-    m.b1 = -0.2;
-    m.Nc1 = 1e6;
-    m.b2 = -0.1;
-    m.Sf = 1000;
-    m.b = -0.1;
-    m.c = -0.6;
-    m.Ef = 0.5;
-    m.n = 0.15;
-    m.K = 1100;
-    m.Rc = 1e7;
-    m.finish = 0.8;
-    m.treatment = 0.9;
-    return m;
-}
+FatigueMaterial base_material() { return fatigue_test::sample_material(0.8, 0.9); }
 
 int code_of(FatigueMaterial m) {
     try {
