@@ -37,8 +37,7 @@ double stress_life_cycles(double S) {
 
 // Strain-life: a steel with its curve taken from the strain-life values.
 FatigueMaterial strain_life_material() {
-    FatigueMaterial m = stress_life_material();
-    m = FatigueMaterial();
+    FatigueMaterial m;
     m.Sy = 500;
     m.UTS = 800;
     m.E = 200000;
