@@ -188,7 +188,7 @@ void NurbsDrawUtilImpl::vectlvec(const double* a, const double* b, double* out) 
 
 void NurbsDrawUtilImpl::vectrvec(const double* a, const double* b, double& out) {
     if (!a || !b) return;
-    out = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    out = Detail::Dot3(a, b);
 }
 
 void NurbsDrawUtilImpl::normalization_vec(double* v, int& zero) {

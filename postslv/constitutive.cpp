@@ -24,23 +24,19 @@ inline double round_to_single(double v) {
 
 // Calls fn(strain_row, stress_row) for the rows a position selects.
 template <class Fn>
-void for_position_rows(int32_t position, int32_t n, int32_t strain_stride, int32_t stress_stride,
+void for_strain_stress_rows(int32_t position, int32_t n, int32_t strain_stride, int32_t stress_stride,
                        const double* node_strain, double* node_stress,
                        const double* centroid_strain, double* centroid_stress, Fn&& fn) {
-    if (position == kAllRows || position == kCentroidRows) {
-        fn(centroid_strain, centroid_stress);
-        if (position == kAllRows)
-            for (int32_t k = 0; k < n; ++k)
-                fn(node_strain + static_cast<int64_t>(k) * strain_stride,
-                   node_stress + static_cast<int64_t>(k) * stress_stride);
-    } else {
-        fn(node_strain, node_stress);
-    }
+    zq::for_position_rows(n, position, [&](int32_t k) {
+        if (k < 0) fn(centroid_strain, centroid_stress);
+        else fn(node_strain + static_cast<int64_t>(k) * strain_stride,
+                node_stress + static_cast<int64_t>(k) * stress_stride);
+    });
 }
 
 void solid_stress(const double D[36], int32_t position, int32_t n, const double* node_strain,
                   double* node_stress, const double* centroid_strain, double* centroid_stress) {
-    for_position_rows(position, n, 12, 6, node_strain, node_stress, centroid_strain,
+    for_strain_stress_rows(position, n, 12, 6, node_strain, node_stress, centroid_strain,
                       centroid_stress, [&](const double* strain, double* stress) {
                           mat_vec_mul(D, strain, 6, 6, stress);
                       });
@@ -48,7 +44,7 @@ void solid_stress(const double D[36], int32_t position, int32_t n, const double*
 
 void shell_stress(const double D[9], int32_t position, int32_t n, const double* node_strain,
                   double* node_stress, const double* centroid_strain, double* centroid_stress) {
-    for_position_rows(position, n, 24, 12, node_strain, node_stress, centroid_strain,
+    for_strain_stress_rows(position, n, 24, 12, node_strain, node_stress, centroid_strain,
                       centroid_stress, [&](const double* strain, double* stress) {
                           for (int L = 0; L < 2; ++L) {
                               const double* e = strain + 12 * L;

@@ -65,12 +65,24 @@ void rotate_rows(int32_t n, int32_t position, bool one_layer, const double R[9],
             rotate_voigt_tensor(v, R, kind, v);
         }
     };
-    if (position == kAllRows || position == kCentroidRows) {
-        rotate_row(centroid_rows);
-        if (position == kAllRows)
-            for (int32_t k = 0; k < n; ++k) rotate_row(node_rows + k * stride);
+    for_position_rows(n, position, [&](int32_t k) {
+        rotate_row(k < 0 ? centroid_rows : node_rows + k * stride);
+    });
+}
+
+// Values 6-11 of each strain layer (rows of 12 per layer) of the centroid row,
+// and of all n node rows for kAllRows, otherwise of the first node row.
+void zero_strain_spare(int32_t n, int32_t position, int32_t layers, double* node_rows,
+                       double* centroid_row) {
+    auto clear = [&](double* row) {
+        for (int32_t l = 0; l < layers; ++l)
+            for (int i = 6; i < 12; ++i) row[12 * l + i] = 0.0;
+    };
+    clear(centroid_row);
+    if (position == kAllRows) {
+        for (int32_t k = 0; k < n; ++k) clear(node_rows + 12 * layers * static_cast<int64_t>(k));
     } else {
-        rotate_row(node_rows);
+        clear(node_rows);
     }
 }
 
@@ -202,28 +214,11 @@ void rotate_stress_rows_to_global(int32_t n, int32_t position, bool one_layer, c
 }
 
 void zero_shell_strain_spare(int32_t n, int32_t position, double* node_rows, double* centroid_row) {
-    auto clear = [](double* row) {
-        for (int i = 6; i < 12; ++i) row[i] = 0.0;
-        for (int i = 18; i < 24; ++i) row[i] = 0.0;
-    };
-    clear(centroid_row);
-    if (position == kAllRows) {
-        for (int32_t k = 0; k < n; ++k) clear(node_rows + 24 * static_cast<int64_t>(k));
-    } else {
-        clear(node_rows);
-    }
+    zero_strain_spare(n, position, 2, node_rows, centroid_row);
 }
 
 void zero_solid_strain_spare(int32_t n, int32_t position, double* node_rows, double* centroid_row) {
-    auto clear = [](double* row) {
-        for (int i = 6; i < 12; ++i) row[i] = 0.0;
-    };
-    clear(centroid_row);
-    if (position == kAllRows) {
-        for (int32_t k = 0; k < n; ++k) clear(node_rows + 12 * static_cast<int64_t>(k));
-    } else {
-        clear(node_rows);
-    }
+    zero_strain_spare(n, position, 1, node_rows, centroid_row);
 }
 
 void average_midside(int32_t a, int32_t b, const double* rows, double out[6]) {

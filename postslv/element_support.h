@@ -25,6 +25,20 @@ namespace zq {
 inline constexpr int32_t kAllRows = -1;
 inline constexpr int32_t kCentroidRows = -2;
 
+// Calls fn(k) for the rows a position selects: k = -1 for the centroid rows,
+// then k = 0 .. n-1 for kAllRows; for a single node only fn(0), its rows
+// being at the start of the node-row buffer.
+template <class Fn>
+void for_position_rows(int32_t n, int32_t position, Fn&& fn) {
+    if (position == kAllRows || position == kCentroidRows) {
+        fn(-1);
+        if (position == kAllRows)
+            for (int32_t k = 0; k < n; ++k) fn(k);
+    } else {
+        fn(0);
+    }
+}
+
 inline constexpr int32_t kStrainKind = 1;
 inline constexpr int32_t kStressKind = 2;
 

@@ -90,13 +90,12 @@ void plot_strain_stress_nstep_common(IPartBase_new* part, double* pRC, double* p
         const double* src_stress = nullptr;  // 6 values
         const int32_t L = layer == 0 ? 0 : 1;
         const bool centroid = position == kCentroidRows;
-        const int32_t kind_code = el.type;
-        if (kind_code == Line2 || kind_code == Tri3 || kind_code == Tri6 || kind_code == Quad4 ||
-            kind_code == Quad8) {
+        const PropertyKind kind = element_type_info(el.type).kind;
+        if (kind == PropertyKind::Beam || kind == PropertyKind::Shell) {  // nodal rotations
             node_rotations_from_rows(nn, rows, pEC, Rc);
             node_rotations_from_rows(nn, rows, pEI, R0);
         }
-        switch (element_type_info(el.type).kind) {
+        switch (kind) {
         case PropertyKind::Solid: {
             auto* p = dynamic_cast<const Cpsolid*>(property);
             if (!p) break;

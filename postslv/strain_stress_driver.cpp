@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "element_kernels.h"
@@ -50,9 +50,9 @@ constexpr int32_t kHex20Order[20] = {0, 1, 2,  3,  4,  5,  6,  7,  8,  9,
                                      10, 11, 16, 17, 18, 19, 12, 13, 14, 15};
 constexpr int32_t kWedge15Order[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 10, 11};
 
-const Cmaterial* element_material(const DriverArgs& a, const ElementNodeInfo& el,
-                                  const Cfeprop** property) {
-    *property = element_property(a.props, el.prop);
+// The property of a property index and its material; null when either is missing.
+const Cmaterial* element_material(const DriverArgs& a, int32_t prop, const Cfeprop** property) {
+    *property = element_property(a.props, prop);
     return *property ? property_material(a.mats, *property) : nullptr;
 }
 
@@ -62,8 +62,8 @@ int64_t fill_offsets(const DriverArgs& a, int32_t* offsets) {
     int64_t total = 0;
     const int32_t nelem = a.part->nelem;
     for (int32_t e = 0; e < nelem; ++e) {
-        const Cfeprop* property = element_property(a.props, a.part->prop_elem[e]);
-        const Cmaterial* material = property ? property_material(a.mats, property) : nullptr;
+        const Cfeprop* property;
+        const Cmaterial* material = element_material(a, a.part->prop_elem[e], &property);
         int32_t size = 0;
         element_info_size(a.part->type_elem[e], material, &size);
         if (offsets) offsets[e] = static_cast<int32_t>(total);
@@ -76,7 +76,7 @@ int64_t fill_offsets(const DriverArgs& a, int32_t* offsets) {
 void run_kernel(const DriverArgs& a, int32_t e, const ElementNodeInfo& el) {
     const ElementKernel& k = element_kernel(el.type);
     const Cfeprop* property;
-    const Cmaterial* material = element_material(a, el, &property);
+    const Cmaterial* material = element_material(a, el.prop, &property);
     if (!material) return;
     double* block = a.info + a.offsets[e];
     celement_stnsts* record = a.flag != 1 ? a.records + e : nullptr;
@@ -173,7 +173,8 @@ void average_at_nodes(const DriverArgs& a, int nthreads) {
 // written back into each of them.
 void average_per_material(const DriverArgs& a) {
     const int32_t nnode = a.part->nnode;
-    std::vector<std::pair<int32_t, int32_t>> members;  // (material, element), reused
+    // (material, element, position of the node in the element's record), reused
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> members;
     for (int32_t n = 0; n < nnode; ++n) {
         const vector<int>& list = (*a.nodeElements)[n];
         const int32_t count = list_count(list);
@@ -181,18 +182,19 @@ void average_per_material(const DriverArgs& a) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t e = list[i];
             const Cfeprop* property = element_property(a.props, a.part->prop_elem[e]);
-            if (property && find_in_record(a.records[e], n) >= 0)
-                members.emplace_back(property->seq_material, e);
+            const int32_t k = find_in_record(a.records[e], n);
+            if (property && k >= 0) members.emplace_back(property->seq_material, e, k);
         }
         std::sort(members.begin(), members.end());
         members.erase(std::unique(members.begin(), members.end()), members.end());
         for (size_t g = 0; g < members.size();) {
             size_t end = g;
-            while (end < members.size() && members[end].first == members[g].first) ++end;
+            while (end < members.size() && std::get<0>(members[end]) == std::get<0>(members[g]))
+                ++end;
             double strain[24] = {}, stress[12] = {};
             for (size_t m = g; m < end; ++m) {
-                const celement_stnsts& r = a.records[members[m].second];
-                const int32_t k = find_in_record(r, n);
+                const auto [material, e, k] = members[m];
+                const celement_stnsts& r = a.records[e];
                 for (int j = 0; j < 24; ++j) strain[j] += r.strain_node[k][j];
                 for (int j = 0; j < 12; ++j) stress[j] += r.stress_node[k][j];
             }
@@ -200,8 +202,8 @@ void average_per_material(const DriverArgs& a) {
             for (double& v : strain) v *= inv;
             for (double& v : stress) v *= inv;
             for (size_t m = g; m < end; ++m) {
-                celement_stnsts& r = a.records[members[m].second];
-                const int32_t k = find_in_record(r, n);
+                const auto [material, e, k] = members[m];
+                celement_stnsts& r = a.records[e];
                 std::copy(strain, strain + 24, r.strain_node[k]);
                 std::copy(stress, stress + 12, r.stress_node[k]);
             }
