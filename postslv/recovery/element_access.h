@@ -1,4 +1,6 @@
-// Internal pieces of the strain and stress driver shared with the plot function.
+// The caller's mesh as the recovery passes read it: one element's type code,
+// node count, property index and node list in kernel order; an element's
+// property and material; the single-precision copy of result rows.
 #pragma once
 
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include "zqpostslv/strain_stress.h"
 
 namespace zq {
-
-inline constexpr int32_t kMaxElementNodes = 20;
 
 // One element as the kernels see it.
 struct ElementNodeInfo {
@@ -17,16 +17,24 @@ struct ElementNodeInfo {
     int32_t nodes[kMaxElementNodes];  // node numbers in kernel order (codes with a node count)
 };
 
-// Type code, node count, property index and node list of element e. Hex20 and
-// Wedge15 mid-side nodes are reordered from the host order into kernel order.
-// A code without a node count takes its count from the start_elem difference
-// to the next element (for the last element, from nnode_elem when given;
-// otherwise 0); its node list is not copied.
+// Rows of element e in the element-node outputs: the node count of its type
+// code; a code without a node count takes the start_elem difference to the
+// next element (for the last element, to nnode_elem when given, otherwise 0).
+int32_t element_node_count(const IPartBase_new* part, int32_t e);
+
+// Type code, node count, property index and node list of element e, the node
+// list reordered from the host order into kernel order by the element table
+// (Hex20, Wedge15). A code without a node count gets no node list.
 void get_element_node_info(const IPartBase_new* part, int32_t e, ElementNodeInfo* out);
 
 // The element's property, or null when prop is outside the property vector.
 const Cfeprop* element_property(const PropertyVector* props, int32_t prop);
 // The material of a property, or null when its seq_material is outside the table.
 const Cmaterial* property_material(const CMaterialInfo* mats, const Cfeprop* property);
+
+template <int N>
+void to_float(const double* src, float* dst) {
+    for (int i = 0; i < N; ++i) dst[i] = static_cast<float>(src[i]);
+}
 
 }  // namespace zq
