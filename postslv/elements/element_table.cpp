@@ -173,6 +173,9 @@ constexpr int32_t kTypeCount = static_cast<int32_t>(sizeof(kTypes) / sizeof(kTyp
 constexpr ElementType kUnknown = unknown_row(-1);
 
 // ---- Compile-time checks -------------------------------------------------------
+// Only data pointers are tested here: under the undefined-behaviour sanitizer
+// the address of a function is no constant, so the table tests check the
+// function pointers (a frame for every family, a plot entry beside every kernel).
 
 constexpr bool is_permutation(const int32_t* order, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
@@ -196,7 +199,7 @@ constexpr bool shape_fits(const ShapeFamily& f) {
     if (f.node_point)
         for (int32_t k = 0; k < f.corners; ++k)
             if (f.node_point[k] < 0 || f.node_point[k] >= f.points) return false;
-    return f.shape_derivatives != nullptr;
+    return true;
 }
 
 constexpr bool row_fits(const ElementType& t, int32_t code) {
@@ -205,12 +208,8 @@ constexpr bool row_fits(const ElementType& t, int32_t code) {
     if (t.shape) {
         if (!shape_fits(*t.shape) || t.shape->nodes != t.nodes) return false;
         if (t.shape->dim != (t.property == PropertyKind::Shell ? 2 : 3)) return false;
-        if (t.frame == nullptr || t.frame_nodes < 1 || t.frame_nodes > t.shape->corners)
-            return false;
+        if (t.frame_nodes < 1 || t.frame_nodes > t.shape->corners) return false;
     }
-    if (t.nodal_rule && !t.shape) return false;
-    if (t.kernel && (t.property == PropertyKind::None || t.plot == nullptr)) return false;
-    if (t.kernel && t.property != PropertyKind::Beam && !t.shape) return false;
     return t.property != PropertyKind::None || t.info_size == 0;
 }
 

@@ -1,7 +1,9 @@
 // The reference elements of the shape families: natural coordinates of the
 // nodes, the end corners of each mid-side node, the mid-side nodes of the
-// edges meeting at each corner, and the sampling points. One copy of each,
-// read by the shape functions and by the element table.
+// edges meeting at each corner, and the sampling points. One definition of
+// each, read by the shape functions and by the element table. The arrays have
+// internal linkage, so that their addresses are constants in every compilation,
+// sanitizer builds included (the element table's static checks take them).
 //
 // Coordinates are 3 doubles per node or point for every family; the 2D
 // families (triangles, quadrilaterals) leave the third at 0. Node order:
@@ -47,26 +49,26 @@ inline constexpr double kTetB = 0.5854101966249685;
 
 // ---- Node coordinates (the linear family uses the first rows) -------------
 
-inline constexpr double kTriNodes[6][3] = {
+constexpr double kTriNodes[6][3] = {
     {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}};
-inline constexpr double kQuadNodes[8][3] = {
+constexpr double kQuadNodes[8][3] = {
     {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
     {0, -1, 0},  {1, 0, 0},  {0, 1, 0}, {-1, 0, 0}};
-inline constexpr double kTetNodes[10][3] = {
+constexpr double kTetNodes[10][3] = {
     {0, 0, 0},   {1, 0, 0},     {0, 1, 0}, {0, 0, 1},     {0.5, 0, 0},
     {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-inline constexpr double kPyramid5Nodes[5][3] = {
+constexpr double kPyramid5Nodes[5][3] = {
     {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {0, 0, 1}};
-inline constexpr double kPyramid13Nodes[13][3] = {
+constexpr double kPyramid13Nodes[13][3] = {
     {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1},
     {0, -1, 0},  {1, 0, 0},  {0, 1, 0}, {-1, 0, 0},
     {-0.5, -0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, 0.5}, {-0.5, 0.5, 0.5}};
-inline constexpr double kWedgeNodes[15][3] = {
+constexpr double kWedgeNodes[15][3] = {
     {0, 0, -1},   {1, 0, -1},     {0, 1, -1},   {0, 0, 1}, {1, 0, 1}, {0, 1, 1},
     {0.5, 0, -1}, {0.5, 0.5, -1}, {0, 0.5, -1},
     {0, 0, 0},    {1, 0, 0},      {0, 1, 0},
     {0.5, 0, 1},  {0.5, 0.5, 1},  {0, 0.5, 1}};
-inline constexpr double kHexNodes[20][3] = {
+constexpr double kHexNodes[20][3] = {
     {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
     {0, -1, -1},  {1, 0, -1},  {0, 1, -1}, {-1, 0, -1},
@@ -78,56 +80,56 @@ inline constexpr double kHexNodes[20][3] = {
 // kXCorner[c]: the mid-side nodes of the edges meeting at corner c, -1 padded,
 // in the order the corner function subtracts them.
 
-inline constexpr int32_t kTri6Midside[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-inline constexpr int32_t kQuad8Midside[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
-inline constexpr int32_t kTet10Midside[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-inline constexpr int32_t kPyramid13Midside[8][2] = {
+constexpr int32_t kTri6Midside[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+constexpr int32_t kQuad8Midside[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+constexpr int32_t kTet10Midside[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+constexpr int32_t kPyramid13Midside[8][2] = {
     {0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}};
-inline constexpr int32_t kWedge15Midside[9][2] = {
+constexpr int32_t kWedge15Midside[9][2] = {
     {0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}, {5, 3}};
-inline constexpr int32_t kHex20Midside[12][2] = {
+constexpr int32_t kHex20Midside[12][2] = {
     {0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
     {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
 
-inline constexpr int32_t kTri6Corner[3][kMaxMidsidesOfCorner] = {
+constexpr int32_t kTri6Corner[3][kMaxMidsidesOfCorner] = {
     {3, 5, -1, -1}, {3, 4, -1, -1}, {4, 5, -1, -1}};
-inline constexpr int32_t kQuad8Corner[4][kMaxMidsidesOfCorner] = {
+constexpr int32_t kQuad8Corner[4][kMaxMidsidesOfCorner] = {
     {4, 7, -1, -1}, {4, 5, -1, -1}, {5, 6, -1, -1}, {6, 7, -1, -1}};
-inline constexpr int32_t kTet10Corner[4][kMaxMidsidesOfCorner] = {
+constexpr int32_t kTet10Corner[4][kMaxMidsidesOfCorner] = {
     {4, 6, 7, -1}, {4, 5, 8, -1}, {5, 6, 9, -1}, {7, 8, 9, -1}};
-inline constexpr int32_t kPyramid13Corner[5][kMaxMidsidesOfCorner] = {
+constexpr int32_t kPyramid13Corner[5][kMaxMidsidesOfCorner] = {
     {5, 8, 9, -1}, {5, 6, 10, -1}, {6, 7, 11, -1}, {7, 8, 12, -1}, {9, 10, 11, 12}};
-inline constexpr int32_t kWedge15Corner[6][kMaxMidsidesOfCorner] = {
+constexpr int32_t kWedge15Corner[6][kMaxMidsidesOfCorner] = {
     {6, 8, 9, -1},    {6, 7, 10, -1},   {7, 8, 11, -1},
     {12, 14, 9, -1},  {12, 13, 10, -1}, {13, 14, 11, -1}};
-inline constexpr int32_t kHex20Corner[8][kMaxMidsidesOfCorner] = {
+constexpr int32_t kHex20Corner[8][kMaxMidsidesOfCorner] = {
     {8, 11, 12, -1},  {8, 9, 13, -1},   {9, 10, 14, -1},  {10, 11, 15, -1},
     {16, 19, 12, -1}, {16, 17, 13, -1}, {17, 18, 14, -1}, {18, 19, 15, -1}};
 
 // Corner node k takes the value of point kXPoint[k]. Pyramid5: the base
 // point in the same quadrant of the base plane as the corner.
-inline constexpr int32_t kOwnPoint[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-inline constexpr int32_t kPyramid5Point[5] = {2, 3, 0, 1, 4};
+constexpr int32_t kOwnPoint[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+constexpr int32_t kPyramid5Point[5] = {2, 3, 0, 1, 4};
 
 // ---- Sampling points ------------------------------------------------------
 
-inline constexpr double kTriCentroid[1][3] = {{kThird, kThird, 0}};
-inline constexpr double kTri6Points[3][3] = {
+constexpr double kTriCentroid[1][3] = {{kThird, kThird, 0}};
+constexpr double kTri6Points[3][3] = {
     {1.0 / 6.0, 1.0 / 6.0, 0}, {2.0 / 3.0, 1.0 / 6.0, 0}, {1.0 / 6.0, 2.0 / 3.0, 0}};
-inline constexpr double kQuadPoints[4][3] = {
+constexpr double kQuadPoints[4][3] = {
     {-kG, -kG, 0}, {kG, -kG, 0}, {kG, kG, 0}, {-kG, kG, 0}};
-inline constexpr double kTetCentroid[1][3] = {{0.25, 0.25, 0.25}};
-inline constexpr double kTet10Points[4][3] = {
+constexpr double kTetCentroid[1][3] = {{0.25, 0.25, 0.25}};
+constexpr double kTet10Points[4][3] = {
     {kTetA, kTetA, kTetA}, {kTetB, kTetA, kTetA}, {kTetA, kTetB, kTetA}, {kTetA, kTetA, kTetB}};
-inline constexpr double kPyramidPoints[5][3] = {
+constexpr double kPyramidPoints[5][3] = {
     {-kPyrG, -kPyrG, kPyrH}, {kPyrG, -kPyrG, kPyrH}, {kPyrG, kPyrG, kPyrH},
     {-kPyrG, kPyrG, kPyrH},  {0, 0, kPyrH4}};
-inline constexpr double kWedge6Points[2][3] = {{kThird, kThird, -kG}, {kThird, kThird, kG}};
+constexpr double kWedge6Points[2][3] = {{kThird, kThird, -kG}, {kThird, kThird, kG}};
 // Point 3i + j: t of the 2-point rule index i, (r, s) of the 3-point triangle rule index j.
-inline constexpr double kWedge15Points[6][3] = {
+constexpr double kWedge15Points[6][3] = {
     {1.0 / 6.0, 1.0 / 6.0, -kG}, {2.0 / 3.0, 1.0 / 6.0, -kG}, {1.0 / 6.0, 2.0 / 3.0, -kG},
     {1.0 / 6.0, 1.0 / 6.0, kG},  {2.0 / 3.0, 1.0 / 6.0, kG},  {1.0 / 6.0, 2.0 / 3.0, kG}};
-inline constexpr double kHexPoints[8][3] = {
+constexpr double kHexPoints[8][3] = {
     {-kG, -kG, -kG}, {kG, -kG, -kG}, {kG, kG, -kG}, {-kG, kG, -kG},
     {-kG, -kG, kG},  {kG, -kG, kG},  {kG, kG, kG},  {-kG, kG, kG}};
 

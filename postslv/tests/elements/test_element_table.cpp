@@ -57,6 +57,9 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
             EXPECT_NE(t.plot, nullptr);
             EXPECT_NE(t.property, zq::PropertyKind::None);
             EXPECT_GT(t.info_size, 0);
+            if (t.property != zq::PropertyKind::Beam) {
+                EXPECT_NE(t.shape, nullptr);
+            }
         }
         if (t.host_order) {
             std::set<int32_t> seen(t.host_order, t.host_order + t.nodes);
@@ -80,6 +83,11 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
         EXPECT_NE(f.shape_derivatives, nullptr);
         EXPECT_EQ(f.dim, t.property == zq::PropertyKind::Shell ? 2 : 3);
         EXPECT_EQ(t.orthotropic_size, 9);
+        if (f.node_point)
+            for (int k = 0; k < f.corners; ++k) {
+                EXPECT_GE(f.node_point[k], 0) << k;
+                EXPECT_LT(f.node_point[k], f.points) << k;
+            }
     }
     // Codes without a kernel family, and codes outside the table.
     for (int code : {0, 1, 6, 17, 13, 21, -1}) {
