@@ -3,6 +3,7 @@
 // property and material; the single-precision copy of result rows.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "zqpostslv/strain_stress.h"
@@ -17,10 +18,23 @@ struct ElementNodeInfo {
     int32_t nodes[kMaxElementNodes];  // node numbers in kernel order (codes with a node count)
 };
 
+// Offset of an element whose indexes are out of range: no block; every pass
+// skips it as an element without a kernel (its record stays as it was).
+inline constexpr int32_t kSkippedElement = INT32_MIN;
+
 // Rows of element e in the element-node outputs: the node count of its type
 // code; a code without a node count takes the start_elem difference to the
-// next element (for the last element, to nnode_elem when given, otherwise 0).
+// next element (for the last element, to nnode_elem when given, otherwise 0),
+// never past the end of the connectivity when its length is given.
 int32_t element_node_count(const IPartBase_new* part, int32_t e);
+
+// Whether element e's indexes stay within what the mesh describes: its
+// connectivity slice (start_elem[e] and its node count) within node_elem
+// (only start_elem[e] >= 0 when the length nnode_elem is not given), each of
+// its node numbers within 0 .. nnode-1 and each node's input row idx_node[node]
+// within 0 .. nnode-1. A code without a node count reads no connectivity and
+// passes.
+bool element_indexes_valid(const IPartBase_new* part, int32_t e);
 
 // Type code, node count, property index and node list of element e, the node
 // list reordered from the host order into kernel order by the element table

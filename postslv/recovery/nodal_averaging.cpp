@@ -28,6 +28,15 @@ int32_t list_count(const vector<int>& list) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(list.size)));
 }
 
+// The list of node n; none (null) for a node beyond the lists the caller gave.
+const vector<int>* node_list(const NodeElementLists* lists, int32_t n) {
+    if (!lists || n >= lists->size) return nullptr;
+    return &(*lists)[n];
+}
+
+// An entry of a node list that names an element (and so a record).
+bool is_element(const IPartBase_new* part, int e) { return e >= 0 && e < part->nelem; }
+
 }  // namespace
 
 void average_at_nodes(const IPartBase_new* part, const NodeElementLists* nodeElements,
@@ -38,23 +47,26 @@ void average_at_nodes(const IPartBase_new* part, const NodeElementLists* nodeEle
     for (int32_t n = 0; n < nnode; ++n) {
         float* s = nodeStrain + kStrainRow * static_cast<int64_t>(n);
         float* t = nodeStress + kStressRow * static_cast<int64_t>(n);
-        const vector<int>& list = (*nodeElements)[n];
-        const int32_t count = list_count(list);
-        if (count <= 0) {
-            std::fill(s, s + kStrainRow, 0.0f);
-            std::fill(t, t + kStressRow, 0.0f);
-            continue;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            const celement_stnsts& r = records[list[i]];
+        const vector<int>* list = node_list(nodeElements, n);
+        const int32_t entries = list ? list_count(*list) : 0;
+        int32_t count = 0;  // entries that name an element; the others are skipped
+        for (int32_t i = 0; i < entries; ++i) {
+            const int e = (*list)[i];
+            if (!is_element(part, e)) continue;
+            const celement_stnsts& r = records[e];
             const int32_t k = std::max(find_in_record(r, n), 0);
-            if (i == 0) {
+            if (count++ == 0) {
                 to_float<kStrainRow>(r.strain_node[k], s);
                 to_float<kStressRow>(r.stress_node[k], t);
             } else {
                 for (int j = 0; j < kStrainRow; ++j) s[j] += static_cast<float>(r.strain_node[k][j]);
                 for (int j = 0; j < kStressRow; ++j) t[j] += static_cast<float>(r.stress_node[k][j]);
             }
+        }
+        if (count == 0) {
+            std::fill(s, s + kStrainRow, 0.0f);
+            std::fill(t, t + kStressRow, 0.0f);
+            continue;
         }
         const double inv = 1.0 / static_cast<double>(count);
         for (int j = 0; j < kStrainRow; ++j) s[j] = static_cast<float>(static_cast<double>(s[j]) * inv);
@@ -68,11 +80,12 @@ void average_per_material(const IPartBase_new* part, const PropertyVector* props
     // (material, element, position of the node in the element's record), reused
     std::vector<std::tuple<int32_t, int32_t, int32_t>> members;
     for (int32_t n = 0; n < nnode; ++n) {
-        const vector<int>& list = (*nodeElements)[n];
-        const int32_t count = list_count(list);
+        const vector<int>* list = node_list(nodeElements, n);
+        const int32_t entries = list ? list_count(*list) : 0;
         members.clear();
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t e = list[i];
+        for (int32_t i = 0; i < entries; ++i) {
+            const int32_t e = (*list)[i];
+            if (!is_element(part, e)) continue;
             const Cfeprop* property = element_property(props, part->prop_elem[e]);
             const int32_t k = find_in_record(records[e], n);
             if (property && k >= 0) members.emplace_back(property->seq_material, e, k);

@@ -13,7 +13,9 @@ namespace zq {
 // Mode 0, in parallel over the node numbers on nthreads threads: each node's
 // rows are the single-precision mean over its listed elements' values at the
 // node (a record without the node contributes its row 0); a node without
-// elements gets zero rows.
+// elements gets zero rows. In both averaging modes a list entry that names no
+// element (outside 0 .. nelem-1) is skipped, and a node beyond the lists given
+// has none.
 void average_at_nodes(const IPartBase_new* part, const NodeElementLists* nodeElements,
                       const celement_stnsts* records, float* nodeStrain, float* nodeStress,
                       int nthreads);

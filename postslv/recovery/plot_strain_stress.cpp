@@ -55,6 +55,10 @@ void plot_strain_stress_nstep_common(IPartBase_new* part, double* pRC, double* p
     for (int32_t i = 0; i < count; ++i) {
         const int32_t e = entity == kEntityNode ? list[i] : element;
         if (e < 0 || e >= part->nelem) continue;
+        if (!element_indexes_valid(part, e)) {  // as an element without a plot entry
+            running += element_node_count(part, e);
+            continue;
+        }
         ElementNodeInfo el;
         get_element_node_info(part, e, &el);
         const int32_t nn = el.count;

@@ -47,26 +47,32 @@ const Cmaterial* element_material(const DriverArgs& a, int32_t prop, const Cfepr
     return *property ? property_material(a.mats, *property) : nullptr;
 }
 
-// Total information size in 64 bits; fills offsets when given. Returns -1
-// when the total does not fit the int32 offsets.
+// Total information size in 64 bits; fills offsets when given. An element
+// whose indexes are out of range gets no block and the offset kSkippedElement,
+// so that the element loop of this and every later pass skips it without
+// reading them. Returns -1 when the total does not fit the int32 offsets.
 int64_t fill_offsets(const DriverArgs& a, int32_t* offsets) {
     int64_t total = 0;
     const int32_t nelem = a.part->nelem;
     for (int32_t e = 0; e < nelem; ++e) {
-        const Cfeprop* property;
-        const Cmaterial* material = element_material(a, a.part->prop_elem[e], &property);
+        const bool valid = element_indexes_valid(a.part, e);
         int32_t size = 0;
-        element_info_size(a.part->type_elem[e], material, &size);
-        if (offsets) offsets[e] = static_cast<int32_t>(total);
+        if (valid) {
+            const Cfeprop* property;
+            const Cmaterial* material = element_material(a, a.part->prop_elem[e], &property);
+            element_info_size(a.part->type_elem[e], material, &size);
+        }
+        if (offsets) offsets[e] = valid ? static_cast<int32_t>(total) : kSkippedElement;
         total += size;
         if (total > std::numeric_limits<int32_t>::max()) return -1;
     }
     return total;
 }
 
-void run_kernel(const DriverArgs& a, int32_t e, const ElementNodeInfo& el) {
-    const ElementType& t = element_type(el.type);
-    if (!t.kernel) return;
+// Element e of a row with a kernel and an offset of its own (not skipped).
+void run_kernel(const DriverArgs& a, int32_t e, const ElementType& t) {
+    ElementNodeInfo el;
+    get_element_node_info(a.part, e, &el);
     const Cfeprop* property;
     const Cmaterial* material = element_material(a, el.prop, &property);
     if (!material) return;
@@ -82,9 +88,8 @@ void strain_stress_element_loop(const DriverArgs& a, int nthreads) {
     const int32_t nelem = a.part->nelem;
 #pragma omp parallel for schedule(dynamic, kElementChunk) num_threads(nthreads)
     for (int32_t e = 0; e < nelem; ++e) {
-        ElementNodeInfo el;
-        get_element_node_info(a.part, e, &el);
-        run_kernel(a, e, el);
+        const ElementType& t = element_type(a.part->type_elem[e]);
+        if (t.kernel && a.offsets[e] >= 0) run_kernel(a, e, t);
         if (a.flag == 0) {
             const celement_stnsts& r = a.records[e];
             if (a.elemStrain)
