@@ -10,6 +10,8 @@
 //   Shim.Check(NativeMethods.zqb_unit_set_unit(ref st, handle, type, name), ref st);
 //   GC.KeepAlive(this);   // the finalizer must not free handle during the call
 //
+// (Shim.Query does the same for a call that reads one value for a text.)
+//
 // Strings go to the shim as [MarshalAs(UnmanagedType.LPWStr)] (a temporary
 // zero-terminated UTF-16 copy, freed after the call; null stays null), native
 // booleans as byte, strings from the shim as ZqbText (Shim.TakeText). Host
@@ -83,6 +85,19 @@ namespace Zq.Bridges.Interop
                 case ThrownInteger: return new ExternalException(text, value);
                 default: return new SEHException(text);
             }
+        }
+
+        internal delegate int TextQuery<T>(ref ZqbStatus status, IntPtr handle, string text, out T result);
+
+        // The result of a shim call that reads one value of the native object
+        // handle (owned by owner, kept reachable until the call returned) for a text.
+        internal static T Query<T>(object owner, IntPtr handle, TextQuery<T> call, string text)
+        {
+            var st = new ZqbStatus();
+            T result;
+            Check(call(ref st, handle, text, out result), ref st);
+            GC.KeepAlive(owner);
+            return result;
         }
 
         // The handle of a live native object; ObjectDisposedException once its owner released it.

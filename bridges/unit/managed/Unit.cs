@@ -102,10 +102,7 @@ namespace KX.Models.Post.Unit
         {
             get
             {
-                var st = new ZqbStatus();
-                ZqbText name;
-                Shim.Check(NativeMethods.zqb_unit_get_unit(ref st, Native, strType, out name), ref st);
-                GC.KeepAlive(this);
+                ZqbText name = Shim.Query<ZqbText>(this, Native, NativeMethods.zqb_unit_get_unit, strType);
                 return Shim.TakeText(ref name);
             }
             set
@@ -146,11 +143,7 @@ namespace KX.Models.Post.Unit
         // they would on any indexed property from C#.
         public double get_Factor(string strType)
         {
-            var st = new ZqbStatus();
-            double factor;
-            Shim.Check(NativeMethods.zqb_unit_get_factor(ref st, Native, strType, out factor), ref st);
-            GC.KeepAlive(this);
-            return factor;
+            return Shim.Query<double>(this, Native, NativeMethods.zqb_unit_get_factor, strType);
         }
 
         // Address of the native unit system; zero after Dispose.
@@ -246,11 +239,7 @@ namespace KX.Models.Post.Unit
 
         public bool IsContain(string strType)
         {
-            var st = new ZqbStatus();
-            byte contained;
-            Shim.Check(NativeMethods.zqb_unit_is_contain(ref st, Native, strType, out contained), ref st);
-            GC.KeepAlive(this);
-            return contained != 0;
+            return Shim.Query<byte>(this, Native, NativeMethods.zqb_unit_is_contain, strType) != 0;
         }
 
         // Adds the defaults of missing types: K "C", P "W", W "J".

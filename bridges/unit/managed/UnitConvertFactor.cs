@@ -22,11 +22,7 @@ namespace KX.Models.Post.Unit
                     throw new ArgumentNullException("unitFrom");
                 if (ReferenceEquals(unitTo, null))
                     throw new ArgumentNullException("unitTo");
-                var st = new ZqbStatus();
-                IntPtr factor, from, to;
-                Shim.Check(NativeMethods.zqb_unit_cf_create(ref st, unitFrom.Native, unitTo.Native,
-                                                            out factor, out from, out to), ref st);
-                Keep(factor, from, to);
+                Create(NativeMethods.zqb_unit_cf_create, unitFrom.Native, unitTo.Native);
                 GC.KeepAlive(unitFrom);
                 GC.KeepAlive(unitTo);
             }
@@ -38,11 +34,7 @@ namespace KX.Models.Post.Unit
                     throw new ArgumentNullException("unitFrom");
                 if (factor == null)
                     throw new ArgumentNullException("factor");
-                var st = new ZqbStatus();
-                IntPtr made, from, to;
-                Shim.Check(NativeMethods.zqb_unit_cf_create_from(ref st, unitFrom.Native, factor.Native,
-                                                                 out made, out from, out to), ref st);
-                Keep(made, from, to);
+                Create(NativeMethods.zqb_unit_cf_create_from, unitFrom.Native, factor.Native);
                 GC.KeepAlive(unitFrom);
                 GC.KeepAlive(factor);
             }
@@ -55,14 +47,7 @@ namespace KX.Models.Post.Unit
             // Factor of a quantity written as a unit expression such as "F/L^2".
             public double this[string strDim]
             {
-                get
-                {
-                    var st = new ZqbStatus();
-                    double value;
-                    Shim.Check(NativeMethods.zqb_unit_cf_get(ref st, Native, strDim, out value), ref st);
-                    GC.KeepAlive(this);
-                    return value;
-                }
+                get { return Shim.Query<double>(this, Native, NativeMethods.zqb_unit_cf_get, strDim); }
             }
 
             // dValue in the source unit of strType converted, offsets included, to the target unit.
@@ -116,11 +101,18 @@ namespace KX.Models.Post.Unit
                 }
             }
 
-            void Keep(IntPtr factor, IntPtr from, IntPtr to)
+            delegate int CreateCall(ref ZqbStatus status, IntPtr from, IntPtr target, out IntPtr factor,
+                                    out IntPtr fromCopy, out IntPtr toCopy);
+
+            // Builds the native conversion object and the two copies it works on.
+            void Create(CreateCall call, IntPtr from, IntPtr target)
             {
+                var st = new ZqbStatus();
+                IntPtr factor, fromCopy, toCopy;
+                Shim.Check(call(ref st, from, target, out factor, out fromCopy, out toCopy), ref st);
                 m_pFactor = factor;
-                m_pFromUnit = from;
-                m_pToUnit = to;
+                m_pFromUnit = fromCopy;
+                m_pToUnit = toCopy;
             }
 
             // The conversion object goes first: it points at the two copies.
