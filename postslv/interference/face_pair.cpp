@@ -95,10 +95,21 @@ void face_geometry(Face& f) {
         mat3_mul_av(f.frame_inv, rel, local);
         f.local[k][0] = local[0];
         f.local[k][1] = local[1];
+        for (int c = 0; c < 2; ++c) {
+            f.local_min[c] = k == 0 ? local[c] : std::min(f.local_min[c], local[c]);
+            f.local_max[c] = k == 0 ? local[c] : std::max(f.local_max[c], local[c]);
+        }
     }
+    f.local_size = std::max(f.local_max[0] - f.local_min[0], f.local_max[1] - f.local_min[1]);
 }
 
 bool inside_face(const Face& g, double x, double y) {
+    // From outside by d > side s, each vector to a vertex lies within
+    // atan(s / 2d) < 26.6 degrees of the direction to the box, so each edge
+    // angle is below 53.2 and m <= 4 of them cannot reach 359.9.
+    const double out_x = std::max(g.local_min[0] - x, x - g.local_max[0]);
+    const double out_y = std::max(g.local_min[1] - y, y - g.local_max[1]);
+    if (out_x > g.local_size || out_y > g.local_size) return false;
     const int m = g.nvert;
     double sum = 0.0;
     for (int k = 0; k < m; ++k) {

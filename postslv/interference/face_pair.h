@@ -25,6 +25,8 @@ struct Face {
     double frame[9];       // columns e, t, n
     double frame_inv[9];   // inverse of frame
     double local[kMaxFaceVertices][2];  // local x, y of each vertex
+    double local_min[2], local_max[2];  // their box
+    double local_size;                  // its larger side
     int32_t surface;       // position of the face's surface in the input list
     int32_t nvert;         // 3 or 4
     int32_t lo[3], hi[3];  // grid cells [lo, hi) per axis the face is binned into
@@ -38,7 +40,10 @@ void face_geometry(Face& f);
 
 // Inside test of the local point (x, y) against g: the angles at the point
 // subtended by g's edges, in degrees, summed; inside when the sum lies in
-// [359.9, 360.1]. A point on a vertex of g is inside.
+// [359.9, 360.1]. A point on a vertex of g is inside. A point farther
+// outside the local box of g than its larger side sees the vertices within
+// 53 degrees, so no 3 or 4 edges can sum to 359.9: it is outside without
+// evaluating the angles.
 bool inside_face(const Face& g, double x, double y);
 
 // Per surface pair (i, j), i < j, while the check runs.

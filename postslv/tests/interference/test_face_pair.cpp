@@ -1,10 +1,13 @@
 // Narrow phase of the interference check: face geometry, the inside test and
 // one face pair.
 #include "interference/face_pair.h"
+#include "zqpostslv/zq_constants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -84,6 +87,57 @@ TEST(InterferenceFace, InsideTest) {
     }
 }
 
+// The angle sum over every edge, with no shortcut.
+bool inside_by_every_angle(const Face& g, double x, double y) {
+    double sum = 0.0;
+    for (int k = 0; k < g.nvert; ++k) {
+        const double* p = g.local[k];
+        const double* q = g.local[(k + 1) % g.nvert];
+        const double ax = p[0] - x, ay = p[1] - y, bx = q[0] - x, by = q[1] - y;
+        const double aa = ax * ax + ay * ay, bb = bx * bx + by * by;
+        if (aa == 0.0 || bb == 0.0) return true;
+        const double c = (ax * bx + ay * by) / (std::sqrt(aa) * std::sqrt(bb));
+        sum += std::acos(std::clamp(c, -1.0, 1.0)) * zq::RTOD;
+    }
+    return sum >= 359.9 && sum <= 360.1;
+}
+
+TEST(InterferenceFace, FarPointsAreRejectedAsTheAngleSumWould) {
+    // Random triangles and quads (convex, dart-shaped, crossed, warped) and
+    // points from inside to several sizes away, many close to an edge line.
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> coord(-1.0, 1.0), spread(-4.0, 4.0);
+    int64_t inside = 0, far = 0;
+    for (int f = 0; f < 2000; ++f) {
+        const int m = 3 + f % 2;
+        Face g{};
+        g.nvert = m;
+        for (int k = 0; k < m; ++k) {
+            g.v[k][0] = coord(rng);
+            g.v[k][1] = coord(rng);
+            g.v[k][2] = 0.2 * coord(rng);
+        }
+        face_geometry(g);
+        for (int t = 0; t < 200; ++t) {
+            double x = spread(rng) * g.local_size, y = spread(rng) * g.local_size;
+            if (t % 4 == 0) {  // on an edge line, a little off
+                const int k = t / 4 % m;
+                const double* a = g.local[k];
+                const double* b = g.local[(k + 1) % m];
+                const double s = spread(rng);
+                x = a[0] + s * (b[0] - a[0]) + 1e-4 * coord(rng);
+                y = a[1] + s * (b[1] - a[1]) + 1e-4 * coord(rng);
+            }
+            const bool expected = inside_by_every_angle(g, x, y);
+            ASSERT_EQ(inside_face(g, x, y), expected) << "face " << f << " point " << x << " " << y;
+            inside += expected;
+            far += x < g.local_min[0] - g.local_size || x > g.local_max[0] + g.local_size;
+        }
+    }
+    EXPECT_GT(inside, 5000);
+    EXPECT_GT(far, 50000);
+}
+
 TEST(InterferenceFace, PointOnAnEdgeWhoseCosineRoundsBelowMinusOne) {
     // The two vectors from the point to the edge's ends give a cosine of
     // -1.0000000000000002 in double; unclamped, acos is NaN and the point
@@ -101,6 +155,11 @@ TEST(InterferenceFace, PointOnAnEdgeWhoseCosineRoundsBelowMinusOne) {
         g.local[k][0] = local[k][0];
         g.local[k][1] = local[k][1];
     }
+    g.local_min[0] = 0.0;
+    g.local_min[1] = p[1];
+    g.local_max[0] = q[0];
+    g.local_max[1] = 20.0;
+    g.local_size = 20.0 - p[1];
     EXPECT_TRUE(inside_face(g, x, y));
 }
 
