@@ -101,6 +101,14 @@ void face_geometry(Face& f) {
         }
     }
     f.local_size = std::max(f.local_max[0] - f.local_min[0], f.local_max[1] - f.local_min[1]);
+    f.convex = true;
+    for (int k = 0; k < m; ++k) {
+        const double* a = f.local[k];
+        const double* b = f.local[(k + 1) % m];
+        const double* c = f.local[(k + 2) % m];
+        const double turn = (b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]);
+        if (!(turn > 0.0)) f.convex = false;
+    }
 }
 
 bool inside_face(const Face& g, double x, double y) {
@@ -111,6 +119,28 @@ bool inside_face(const Face& g, double x, double y) {
     const double out_y = std::max(g.local_min[1] - y, y - g.local_max[1]);
     if (out_x > g.local_size || out_y > g.local_size) return false;
     const int m = g.nvert;
+    if (g.convex) {
+        double r2 = 0.0;
+        for (int k = 0; k < m; ++k) {
+            const double dx = g.local[k][0] - x, dy = g.local[k][1] - y;
+            r2 = std::max(r2, dx * dx + dy * dy);
+        }
+        bool on_inner_side = true, clearly_outside = false;
+        for (int k = 0; k < m; ++k) {
+            const double* p = g.local[k];
+            const double* q = g.local[(k + 1) % m];
+            const double ex = q[0] - p[0], ey = q[1] - p[1];
+            // Twice the signed area of (p, q, point): |edge| times the
+            // point's distance to the edge line, positive on the inner side.
+            const double side = ex * (y - p[1]) - ey * (x - p[0]);
+            if (!(side >= 0.0)) {
+                on_inner_side = false;
+                if (side * side > 1e-6 * r2 * (ex * ex + ey * ey)) clearly_outside = true;
+            }
+        }
+        if (on_inner_side) return true;
+        if (clearly_outside) return false;
+    }
     double sum = 0.0;
     for (int k = 0; k < m; ++k) {
         const double* p = g.local[k];

@@ -27,6 +27,7 @@ struct Face {
     double local[kMaxFaceVertices][2];  // local x, y of each vertex
     double local_min[2], local_max[2];  // their box
     double local_size;                  // its larger side
+    bool convex;  // local polygon turns left at every vertex
     int32_t surface;       // position of the face's surface in the input list
     int32_t nvert;         // 3 or 4
     int32_t lo[3], hi[3];  // grid cells [lo, hi) per axis the face is binned into
@@ -40,10 +41,13 @@ void face_geometry(Face& f);
 
 // Inside test of the local point (x, y) against g: the angles at the point
 // subtended by g's edges, in degrees, summed; inside when the sum lies in
-// [359.9, 360.1]. A point on a vertex of g is inside. A point farther
-// outside the local box of g than its larger side sees the vertices within
-// 53 degrees, so no 3 or 4 edges can sum to 359.9: it is outside without
-// evaluating the angles.
+// [359.9, 360.1]. A point on a vertex of g is inside.
+// The angles are evaluated only where their sum decides: a point farther
+// outside the local box of g than its larger side sees all vertices within
+// 53 degrees, so 3 or 4 edges sum to less than 213; inside a convex face the
+// angles sum to 360 (rounding moves that by under 1e-5 degrees); outside a
+// convex face by more than 1e-3 of its farthest vertex's distance R they sum
+// to at most 360 - 4 asin(1e-3) = 359.77.
 bool inside_face(const Face& g, double x, double y);
 
 // Per surface pair (i, j), i < j, while the check runs.

@@ -24,7 +24,7 @@ namespace zq::interference {
 inline constexpr int64_t kMaxCellsPerAxis = int64_t(1) << 20;
 // At most max(kMinEntryCap, kEntriesPerFace * faces) (cell, face) entries.
 inline constexpr int64_t kEntriesPerFace = 32;
-inline constexpr int64_t kMinEntryCap = int64_t(1) << 20;
+inline constexpr int64_t kMinEntryCap = int64_t(1) << 12;
 
 // Counters of one run, for benchmarks and tests.
 struct CheckStats {

@@ -102,13 +102,14 @@ bool inside_by_every_angle(const Face& g, double x, double y) {
     return sum >= 359.9 && sum <= 360.1;
 }
 
-TEST(InterferenceFace, FarPointsAreRejectedAsTheAngleSumWould) {
+TEST(InterferenceFace, ShortcutsDecideAsTheAngleSumWould) {
     // Random triangles and quads (convex, dart-shaped, crossed, warped) and
-    // points from inside to several sizes away, many close to an edge line.
+    // points from inside to several sizes away, half of them close to an
+    // edge line, where the tolerance and the shortcuts' bounds lie.
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> coord(-1.0, 1.0), spread(-4.0, 4.0);
-    int64_t inside = 0, far = 0;
-    for (int f = 0; f < 2000; ++f) {
+    int64_t inside = 0, far = 0, convex = 0;
+    for (int f = 0; f < 5000; ++f) {
         const int m = 3 + f % 2;
         Face g{};
         g.nvert = m;
@@ -118,15 +119,17 @@ TEST(InterferenceFace, FarPointsAreRejectedAsTheAngleSumWould) {
             g.v[k][2] = 0.2 * coord(rng);
         }
         face_geometry(g);
+        convex += g.convex;
         for (int t = 0; t < 200; ++t) {
             double x = spread(rng) * g.local_size, y = spread(rng) * g.local_size;
-            if (t % 4 == 0) {  // on an edge line, a little off
-                const int k = t / 4 % m;
+            if (t % 2 == 0) {  // on an edge line, off by 1e-2 to 1e-6 of the face
+                const int k = t / 2 % m;
                 const double* a = g.local[k];
                 const double* b = g.local[(k + 1) % m];
-                const double s = spread(rng);
-                x = a[0] + s * (b[0] - a[0]) + 1e-4 * coord(rng);
-                y = a[1] + s * (b[1] - a[1]) + 1e-4 * coord(rng);
+                const double s = spread(rng) / 3.0;
+                const double off = std::pow(10.0, -2 - (t / 8) % 5) * g.local_size;
+                x = a[0] + s * (b[0] - a[0]) + off * coord(rng);
+                y = a[1] + s * (b[1] - a[1]) + off * coord(rng);
             }
             const bool expected = inside_by_every_angle(g, x, y);
             ASSERT_EQ(inside_face(g, x, y), expected) << "face " << f << " point " << x << " " << y;
@@ -134,7 +137,8 @@ TEST(InterferenceFace, FarPointsAreRejectedAsTheAngleSumWould) {
             far += x < g.local_min[0] - g.local_size || x > g.local_max[0] + g.local_size;
         }
     }
-    EXPECT_GT(inside, 5000);
+    EXPECT_GT(convex, 2000);
+    EXPECT_GT(inside, 50000);
     EXPECT_GT(far, 50000);
 }
 
