@@ -17,12 +17,13 @@
 #include <tuple>
 #include <vector>
 
-#include "../postslv/tests/interference/surface_meshes.h"
+#include "interference/interference_grid.h"
+#include "surface_meshes.h"
 #include "zqpostslv/interference.h"
 
 namespace {
 
-using zq_test::surface_list;
+using zqtest::surface_list;
 
 constexpr int kBruteMax = 3000;  // largest F checked without a grid
 const char* const kSceneName[] = {"spheres", "plates"};
@@ -43,8 +44,8 @@ const Scene& GetScene(int kind, int f) {
             const int nlat = static_cast<int>(std::lround(std::sqrt(f / 2.0)));
             const double h = std::numbers::pi / nlat;
             slot->h = h;
-            slot->surfaces = surface_list({zq_test::sphere({0, 0, 0}, 1.0, nlat, 2 * nlat, false),
-                                           zq_test::sphere({0.3 * h, 0, 0}, 1.0 + 1.3 * h, nlat,
+            slot->surfaces = surface_list({zqtest::sphere({0, 0, 0}, 1.0, nlat, 2 * nlat, false),
+                                           zqtest::sphere({0.3 * h, 0, 0}, 1.0 + 1.3 * h, nlat,
                                                            2 * nlat, true)});
         } else {
             const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(f))));
@@ -52,8 +53,8 @@ const Scene& GetScene(int kind, int f) {
             slot->h = h;
             // The upper plate shifted by a third of a quad, so that faces do
             // not sit exactly over each other.
-            slot->surfaces = surface_list({zq_test::plate(0, 0, 1, 0.0, n, true),
-                                           zq_test::plate(h / 3, h / 3, 1, 0.5 * h, n, false)});
+            slot->surfaces = surface_list({zqtest::plate(0, 0, 1, 0.0, n, true),
+                                           zqtest::plate(h / 3, h / 3, 1, 0.5 * h, n, false)});
         }
         slot->faces = slot->surfaces[0].face_vertex_counts.size;
     }
@@ -94,7 +95,7 @@ void BM_BruteForce(benchmark::State& state) {
     int64_t tested = 0;
     std::vector<zq::interference::PairState> pairs;
     for (auto _ : state) {
-        pairs = zq_test::brute_force_check(2 * s.h, s.surfaces, &tested);
+        pairs = zqtest::brute_force_check(2 * s.h, s.surfaces, &tested);
         benchmark::ClobberMemory();
     }
     const double clearance = pairs[0].clearance;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 #include "zqpostslv/zq_constants.h"
 
 namespace zq::interference {

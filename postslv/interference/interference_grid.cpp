@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 
 namespace zq::interference {
 

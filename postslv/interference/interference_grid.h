@@ -3,14 +3,17 @@
 // cells that hold faces of two or more surfaces.
 //
 // Grid: origin = union minimum - 0.5 per axis, extent = union extent + 1.0;
-// cells per axis = trunc(extent / cell), at least 1, so the actual edge per
-// axis is extent / cells >= cell. Cell key = (iz * ny + iy) * nx + ix.
-// Every face's box grows by half the actual edge on each side before binning,
-// so two faces closer than an edge on every axis share a cell. A face pair is
-// tested once, in the first cell (in key order) that both are binned into.
-// The grid is made coarser, never finer, when it would need more than 2^20
-// cells on an axis or more (cell, face) entries than the caps below allow;
-// which faces are compared does not depend on that.
+// cells per axis = trunc(extent / cell), at least 1; the actual edge per
+// axis, extent / cells >= cell, is the reach. Two faces of different
+// surfaces are compared when their boxes lie at most one reach apart on every
+// axis: each face's box grows by a little over half the reach on each side
+// before binning, so such faces share a cell, and a pair is tested once, in
+// the first cell (in key order) that both are binned into. Cell key =
+// (iz * ny + iy) * nx + ix, 64-bit. The grid is made coarser (its edge
+// doubled) when it would need more than 2^20 cells on an axis, keys too wide
+// to share 64 bits with a face number, or more (cell, face) entries than the
+// caps below allow; the reach stays that of the requested cell, so which
+// faces are compared does not change.
 #pragma once
 
 #include <cstdint>

@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "interference/interference_grid.h"
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 #include "surface_meshes.h"
 #include "zqpostslv/interference.h"
 
 namespace {
 
-using namespace zq_test;
+using namespace zqtest;
 using zq::interference::CheckStats;
 using zqpost::Cinterference_res;
 
