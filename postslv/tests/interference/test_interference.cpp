@@ -197,12 +197,22 @@ TEST(Interference, ThreeSurfacesInPairOrder) {
     EXPECT_EQ(st.faces, 18);
 }
 
-TEST(Interference, OneSurfaceOrNoneGivesNoPairs) {
+// One manager and one result reused across calls, first filled with the
+// six points of the overlapping cubes.
+class InterferenceResult : public testing::Test {
+protected:
+    void SetUp() override {
+        overlap = overlapping_cubes();
+        m.GetInterference(0.5, &overlap, res);
+        ASSERT_EQ(res.pairs.size, 1);
+        ASSERT_EQ(res.pairs[0].npoints, 6);
+    }
     InterferenceManager m;
     Cinterference_res res;
-    auto two = overlapping_cubes();
-    m.GetInterference(0.5, &two, res);
-    ASSERT_EQ(res.pairs.size, 1);
+    zq::vector<zqpost::Cbdsurf_info> overlap;
+};
+
+TEST_F(InterferenceResult, OneSurfaceOrNoneGivesNoPairs) {
     auto one = surface_list({cube({0, 0, 0}, {1, 1, 1})});
     m.GetInterference(0.5, &one, res);
     EXPECT_EQ(res.pairs.size, 0);
@@ -212,12 +222,7 @@ TEST(Interference, OneSurfaceOrNoneGivesNoPairs) {
     EXPECT_EQ(res.pairs.size, 0);
 }
 
-TEST(Interference, ResultOfTheSameSizeIsOverwrittenInPlace) {
-    InterferenceManager m;
-    Cinterference_res res;
-    auto overlap = overlapping_cubes();
-    m.GetInterference(0.5, &overlap, res);
-    ASSERT_EQ(res.pairs[0].npoints, 6);
+TEST_F(InterferenceResult, SameCountIsOverwrittenInPlaceOtherCountsRebuilt) {
     const auto* pairs = res.pairs.data;
     auto apart = surface_list({cube({0, 0, 0}, {1, 1, 1}), cube({1.25, 0, 0}, {2.25, 1, 1})});
     m.GetInterference(0.5, &apart, res);
@@ -226,19 +231,13 @@ TEST(Interference, ResultOfTheSameSizeIsOverwrittenInPlace) {
     EXPECT_EQ(res.pairs[0].npoints, 0);
     EXPECT_EQ(res.pairs[0].points.size, 0);
     expect_clearance_along_x(res.pairs[0], 1.0, 1.25);
-    // Another count rebuilds it.
     auto three = surface_list({cube({0, 0, 0}, {1, 1, 1}), cube({1.25, 0, 0}, {2.25, 1, 1}),
                                cube({2.6, 0, 0}, {3.6, 1, 1})});
     m.GetInterference(0.5, &three, res);
     EXPECT_EQ(res.pairs.size, 3);
 }
 
-TEST(Interference, FreeLibraryEmptiesTheResult) {
-    InterferenceManager m;
-    Cinterference_res res;
-    auto list = overlapping_cubes();
-    m.GetInterference(0.5, &list, res);
-    ASSERT_EQ(res.pairs[0].points.size, 6);
+TEST_F(InterferenceResult, FreeLibraryEmptiesIt) {
     m.FreeLibrary(res);
     EXPECT_EQ(res.pairs.size, 0);
     EXPECT_EQ(res.pairs.data, nullptr);
@@ -249,25 +248,21 @@ TEST(Interference, FreeLibraryEmptiesTheResult) {
     forTEST();
 }
 
-TEST(Interference, BadArgumentsThrowTwoAndLeaveTheResultEmpty) {
-    InterferenceManager m;
-    auto list = overlapping_cubes();
+TEST_F(InterferenceResult, BadArgumentsThrowTwoAndLeaveItEmpty) {
     const double bad_cells[] = {0.0, -0.0, -0.5, kNaN, kInf, -kInf};
     for (double cell : bad_cells) {
         SCOPED_TRACE(cell);
-        Cinterference_res res;
-        m.GetInterference(0.5, &list, res);
+        m.GetInterference(0.5, &overlap, res);
         ASSERT_EQ(res.pairs.size, 1);
         try {
-            m.GetInterference(cell, &list, res);
+            m.GetInterference(cell, &overlap, res);
             ADD_FAILURE() << "no throw";
         } catch (int code) {
             EXPECT_EQ(code, 2);
         }
         EXPECT_EQ(res.pairs.size, 0);
     }
-    Cinterference_res res;
-    m.GetInterference(0.5, &list, res);
+    m.GetInterference(0.5, &overlap, res);
     try {
         m.GetInterference(0.5, nullptr, res);
         ADD_FAILURE() << "no throw";
