@@ -169,5 +169,9 @@ bool tet4_plot(const PlotArgs& a);
 // solid row, driven by the row's shape family, frame and nodal rule.
 void solid_kernel(const KernelArgs& a);
 bool solid_plot(const PlotArgs& a);
+// Shells (kernels/shell_kernels.cpp): one routine for every shell row, two
+// layers, driven by the row's shape family, frame and nodal rule.
+void shell_kernel(const KernelArgs& a);
+bool shell_plot(const PlotArgs& a);
 
 }  // namespace zq

@@ -83,4 +83,8 @@ std::vector<double> affine(const std::vector<double>& X, const double F[3][3], c
 // a Hex8 or six Tet4 (split along the main diagonal).
 void add_block(Body& b, int nx, int ny, int nz, bool tets);
 
+// A flat plate of nx x ny unit Quad4 shells in the xy plane from the origin,
+// one steel material, the given thickness.
+void add_plate(Body& b, int nx, int ny, double thickness);
+
 }  // namespace zqtest
