@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -137,6 +138,44 @@ TEST(ShellKernels, PureBendingGivesOppositeLayers) {
         check(r.rec.strain_elem, r.rec.stress_elem, "centroid");
         for (int k = 0; k < t.nodes; ++k)
             check(r.rec.strain_node[k], r.rec.stress_node[k], "node " + std::to_string(k));
+    }
+}
+
+// 3-1-3 Euler angles of M = Rz(e2) Rx(e1) Rz(e0), e1 in (0, pi): M(2,2) = cos e1,
+// (M(2,0), M(2,1)) = sin e1 (sin e0, cos e0), (M(0,2), -M(1,2)) = sin e1 (sin e2, cos e2).
+void euler313_of(const double M[9], double e[3]) {
+    e[0] = std::atan2(M[2], M[5]);
+    e[1] = std::acos(M[8]);
+    e[2] = std::atan2(M[6], -M[7]);
+}
+
+TEST(ShellKernels, RigidMotionOfTurnedNodesGivesNoStrain) {
+    // Every node starts turned its own way; the body then turns by Q and the
+    // nodes with it (R_k' = Q R_k): the relative orientations cancel. (Were
+    // the initial turns ignored, each node would bend by its own.)
+    const double angles[3] = {0.7, -1.1, 2.3}, tr[3] = {5.0, -3.0, 12.0};
+    double Q[9];
+    euler313_to_mat3(angles, Q);
+    const double B[9] = {1.1, 0.15, -0.1, 0.2, 0.95, 0.05, 0.1, -0.15, 1.2};
+    const Cmaterial m = zqtest::steel();
+    for (APIElementType code : kShells) {
+        const ElementType& t = element_type(code);
+        SCOPED_TRACE(t.name);
+        const auto prop = zqtest::property_for(t);
+        const std::vector<double> X = zqtest::distorted_nodes(t, B);
+        std::vector<double> EI(3 * t.nodes), EC(3 * t.nodes);
+        for (int k = 0; k < t.nodes; ++k) {
+            const double e0[3] = {0.3 + 0.4 * k, 0.5 + 0.1 * k, -0.2 * k};
+            double R[9], QR[9];
+            euler313_to_mat3(e0, R);
+            mat_mul(Q, R, 3, 3, 3, QR);
+            std::copy(e0, e0 + 3, &EI[3 * k]);
+            euler313_of(QR, &EC[3 * k]);
+        }
+        const KernelRun r = zqtest::run_element(t, *prop, m, X, zqtest::map_affine(X, Q, tr), kI3, EI, EC);
+        for (int c = 0; c < kStrainRow; ++c) EXPECT_NEAR(r.rec.strain_elem[c], 0.0, 1e-13) << c;
+        for (int k = 0; k < t.nodes; ++k)
+            for (int c = 0; c < kStressRow; ++c) EXPECT_NEAR(r.rec.stress_node[k][c], 0.0, 1e-7) << k;
     }
 }
 
