@@ -41,7 +41,7 @@ void RDFReader::ReadSingleNode(size_t i, size_t* position, size_t end, const KX:
         throw RDFInvalidNodeSequence(std::string(TrimLeadingZeros(number)));
     _KX_VECTOR p;
     if (!ConvertNumber(xyz[0], &p.x) || !ConvertNumber(xyz[1], &p.y) || !ConvertNumber(xyz[2], &p.z))
-        throw RDFUnknownValue(FormatString("node %d", index), lines[*position]);
+        throw RDFUnknownValue(FormatString("node %d", index), std::string(lines[*position]));
     // Rotation, then the offset, both in the file's length unit; then metres
     // times the open scale.
     p = p * transform;

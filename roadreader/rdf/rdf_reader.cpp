@@ -15,6 +15,7 @@
 #include "KXUtil/KXUnit.h"
 #include "framework/road_exceptions.h"
 #include "rdf/rdf_syntax.h"
+#include "rdf/rdf_text.h"
 
 namespace KX::Road {
 
@@ -26,42 +27,6 @@ bool PathExists(const char* path) {
     std::error_code ec;
     const std::filesystem::file_status st = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(st);
-}
-
-// The whole file as a text stream delivers it: CR LF pairs read as LF.
-// A read error (a folder, an I/O failure) counts as a file that cannot be
-// read; the stream buffer reports it by throwing.
-bool ReadTextFile(const char* path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return false;
-    }
-    if (in.bad()) return false;
-    size_t w = 0;
-    for (size_t r = 0; r < bytes.size(); ++r) {
-        if (bytes[r] == '\r' && r + 1 < bytes.size() && bytes[r + 1] == '\n') continue;
-        bytes[w++] = bytes[r];
-    }
-    bytes.resize(w);
-    *text = std::move(bytes);
-    return true;
-}
-
-// Calls fn for every non-empty line of text split at delimiter, in order,
-// until fn returns false.
-template <class F>
-void ForEachLine(std::string_view text, char delimiter, F fn) {
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.find(delimiter, begin);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > begin && !fn(text.substr(begin, end - begin))) return;
-        begin = end + 1;
-    }
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -163,8 +128,8 @@ KX::Vector ParseVector(const std::string& key, std::string_view value) {
 }
 
 template <class T>
-T FindValue(const std::vector<std::string>& lines, size_t first, size_t end, const std::string& key,
-            ValueParser<T> parse) {
+T FindValue(const std::vector<std::string_view>& lines, size_t first, size_t end,
+            const std::string& key, ValueParser<T> parse) {
     const std::string wanted = UpperAscii(key);
     for (size_t i = first; i < end && i < lines.size(); ++i) {
         std::string_view k, v;
@@ -174,14 +139,13 @@ T FindValue(const std::vector<std::string>& lines, size_t first, size_t end, con
     throw RDFKeyNotFound(key);
 }
 
-template std::string FindValue<std::string>(const std::vector<std::string>&, size_t, size_t,
-                                            const std::string&, ValueParser<std::string>);
-template double FindValue<double>(const std::vector<std::string>&, size_t, size_t,
-                                  const std::string&, ValueParser<double>);
-template int FindValue<int>(const std::vector<std::string>&, size_t, size_t, const std::string&,
-                            ValueParser<int>);
-template KX::Vector FindValue<KX::Vector>(const std::vector<std::string>&, size_t, size_t,
-                                          const std::string&, ValueParser<KX::Vector>);
+using Lines = std::vector<std::string_view>;
+template std::string FindValue<std::string>(const Lines&, size_t, size_t, const std::string&,
+                                            ValueParser<std::string>);
+template double FindValue<double>(const Lines&, size_t, size_t, const std::string&, ValueParser<double>);
+template int FindValue<int>(const Lines&, size_t, size_t, const std::string&, ValueParser<int>);
+template KX::Vector FindValue<KX::Vector>(const Lines&, size_t, size_t, const std::string&,
+                                          ValueParser<KX::Vector>);
 
 }  // namespace Rdf
 
@@ -197,24 +161,30 @@ void RDFReader::Open(const char* pszRoadFilePath, double scale) {
         throw std::invalid_argument("RDFReader::Open : file <" + path +
                                     "> is not exists on the filesystem.");
     filePath = path;
+    text.clear();
     lines.clear();
     sections.clear();
     headerLines.clear();
     const char delimiter = DetectLineDelimiter(pszRoadFilePath);
-    std::string text;
-    if (!ReadTextFile(pszRoadFilePath, &text))
-        throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
-    ForEachLine(text, delimiter, [&](std::string_view line) {
+    std::ifstream in(pszRoadFilePath, std::ios::binary);
+    if (!in) throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
+    TextLineReader reader(in, delimiter);
+    std::vector<std::pair<size_t, size_t>> spans;  // offset and length in text
+    std::string_view line;
+    while (reader.Next(&line)) {
+        if (line.empty()) continue;
         std::string_view name;
         if (IsHeader(line, &name)) {
-            if (!sections.emplace(std::string(name), lines.size()).second)
+            if (!sections.emplace(std::string(name), spans.size()).second)
                 throw RDFDuplicatedSection(std::string(name));
-            headerLines.push_back(lines.size());
+            headerLines.push_back(spans.size());
         }
-        lines.emplace_back(line);
-        return true;
-    });
-    text.clear();
+        spans.emplace_back(text.size(), line.size());
+        text.append(line);
+    }
+    if (reader.Failed()) throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
+    lines.reserve(spans.size());
+    for (const auto& [at, length] : spans) lines.emplace_back(text.data() + at, length);
 
     lengthFactor = scale;
     if (FindSection("MDI_HEADER") == kNotFound) throw RDFUnknownFormat();
@@ -248,25 +218,29 @@ std::string RDFReader::GetMethod(const char* pszFilePath) {
         throw ErrorReadingDataFromFile("RDFReader::GetMethod : file <" + path +
                                        "> is not exists on the filesystem.");
     const char delimiter = DetectLineDelimiter(pszFilePath);
-    std::string text;
-    if (!ReadTextFile(pszFilePath, &text))
+    std::ifstream in(pszFilePath, std::ios::binary);
+    if (!in)
         throw ErrorReadingDataFromFile("RDFReader::GetMethod : error reading data file <" + path + ">");
-    // The lines of the first section named MODEL in any letter case.
+    // The lines of the first section named MODEL in any letter case; the
+    // rest of the file is not read.
+    TextLineReader reader(in, delimiter);
     std::vector<std::string> model;
-    bool inModel = false, found = false;
-    ForEachLine(text, delimiter, [&](std::string_view line) {
+    bool inModel = false;
+    std::string_view line;
+    while (reader.Next(&line)) {
         std::string_view name;
         if (IsHeader(line, &name)) {
-            if (inModel) return false;
+            if (inModel) break;
             inModel = UpperAscii(name) == "MODEL";
-            found = found || inModel;
         } else if (inModel) {
             model.emplace_back(line);
         }
-        return true;
-    });
-    if (!found) throw RDFNotASCIIFormat();
-    return Rdf::FindValue<std::string>(model, 0, model.size(), "METHOD", ParseString);
+    }
+    if (reader.Failed())
+        throw ErrorReadingDataFromFile("RDFReader::GetMethod : error reading data file <" + path + ">");
+    if (!inModel) throw RDFNotASCIIFormat();
+    const std::vector<std::string_view> views(model.begin(), model.end());
+    return Rdf::FindValue<std::string>(views, 0, views.size(), "METHOD", ParseString);
 }
 
 // ---- sections and values ------------------------------------------------------

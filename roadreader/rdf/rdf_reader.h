@@ -19,7 +19,8 @@
 //   NUMBER_OF_ELEMENTS = 2
 //   1 2 3                         node numbers of one triangle
 //
-// Open keeps every non-empty line in memory and the file is not read again.
+// Open keeps every non-empty line in memory (one block of text and a view per
+// line) and the file is not read again.
 // A node p becomes ((p Rz(rotationAngle * angleFactor degrees)) + offset) *
 // lengthFactor, lengthFactor being the open scale times the metres per file
 // length unit. The U/V-grid operations are refused with code 161.
@@ -56,8 +57,8 @@ int ParseInt(const std::string& key, std::string_view value);             // 155
 KX::Vector ParseVector(const std::string& key, std::string_view value);   // 155
 
 template <class T>
-T FindValue(const std::vector<std::string>& lines, size_t first, size_t end, const std::string& key,
-            ValueParser<T> parse);
+T FindValue(const std::vector<std::string_view>& lines, size_t first, size_t end,
+            const std::string& key, ValueParser<T> parse);
 
 }  // namespace Rdf
 
@@ -122,7 +123,8 @@ private:
     void ReadSingleElement(size_t i, size_t* position, size_t end, int* triangle) const;
 
     std::string filePath;
-    std::vector<std::string> lines;  // every non-empty line, headers included
+    std::string text;                     // the non-empty lines, one after the other
+    std::vector<std::string_view> lines;  // each non-empty line (into text), headers included
     std::map<std::string, size_t> sections;
     std::vector<size_t> headerLines;  // indexes of the header lines, ascending
     double lengthFactor = 1.0;

@@ -28,7 +28,11 @@ public:
     ~AnalyticGridReader() override { --live; }
     static inline std::atomic<int> live{0};  // readers not yet destroyed
 
-    static double Height(double u, double v) { return 0.25 * std::sin(0.5 * u) + 0.02 * v * v; }
+    // A long wave, a crown and a short two-way texture.
+    static double Height(double u, double v) {
+        return 0.25 * std::sin(0.5 * u) + 0.02 * v * v +
+               0.003 * std::sin(1.7 * u + 2.3 * v) * std::cos(0.9 * u - 1.1 * v);
+    }
     static double DeltaZ(double u, double v) { return 0.01 * u - 0.003 * v; }
 
     void Open(const char*, double s) override {
