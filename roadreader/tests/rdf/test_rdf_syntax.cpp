@@ -5,7 +5,12 @@
 
 #include <climits>
 #include <random>
+// g++ 12 with the sanitizers warns inside std::regex's own std::function
+// members (a false -Wmaybe-uninitialized in libstdc++).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 
