@@ -23,7 +23,7 @@
 #include "KXRoadReader/KXRoadReader.h"
 #include "framework/grid_connectivity.h"
 #include "framework/road_settings.h"
-#include "tests/framework/analytic_grid_reader.h"
+#include "analytic_grid_reader.h"
 
 namespace {
 

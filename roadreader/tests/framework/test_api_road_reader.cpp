@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/analytic_grid_reader.h"
+#include "analytic_grid_reader.h"
 #include "framework/road_exceptions.h"
 #include "road_test_support.h"
 
@@ -197,6 +197,19 @@ TEST(GetRoadMeshImpl, GridsWhoseNodeNumbersOverflowAreRefusedBeforeAnyRow) {
     EXPECT_EQ(road.reader.inits.load(), 0);
 }
 
+// The code of the exception that evaluating the whole default grid throws;
+// 0 when it throws none.
+int WholeGridFailure(const AnalyticGridReader& reader) {
+    size_t nU = 0, nV = 0;
+    std::vector<double> xyz(3 * 55);
+    try {
+        reader.GetUVNodes(55, xyz.data(), nullptr, &nU, &nV, -1.0, kNaN, kNaN, nullptr);
+    } catch (const RoadReaderException& e) {
+        return e.code;
+    }
+    return 0;
+}
+
 TEST(GetRoadMeshImpl, AFailedRowEndsInItsExceptionAfterFinishingTheRows) {
     struct Case {
         std::map<int, int> codes;
@@ -212,14 +225,7 @@ TEST(GetRoadMeshImpl, AFailedRowEndsInItsExceptionAfterFinishingTheRows) {
             SCOPED_TRACE(testing::Message() << "threads " << threads << " case " << k);
             OpenRoad road;
             road.reader.rowCodes = cases[k].codes;
-            size_t nU = 0, nV = 0;
-            std::vector<double> xyz(3 * 55);
-            try {
-                road.reader.GetUVNodes(55, xyz.data(), nullptr, &nU, &nV, -1.0, kNaN, kNaN, nullptr);
-                FAIL();
-            } catch (const RoadReaderException& e) {
-                EXPECT_EQ(e.code, cases[k].code);
-            }
+            EXPECT_EQ(WholeGridFailure(road.reader), cases[k].code);
             EXPECT_EQ(road.reader.finishes.load(), 1);
             // On one thread the rows after the failing one never start.
             if (threads == 1) {
@@ -234,14 +240,8 @@ TEST(GetRoadMeshImpl, TwoFailingRowsGiveTheCodeOfEither) {
     roadtest::ThreadCount t(2);
     OpenRoad road;
     road.reader.rowCodes = {{0, 5}, {6, 11}};
-    size_t nU = 0, nV = 0;
-    std::vector<double> xyz(3 * 55);
-    try {
-        road.reader.GetUVNodes(55, xyz.data(), nullptr, &nU, &nV, -1.0, kNaN, kNaN, nullptr);
-        FAIL();
-    } catch (const RoadReaderException& e) {
-        EXPECT_TRUE(e.code == 11 || e.code == -1) << e.code;
-    }
+    const int code = WholeGridFailure(road.reader);
+    EXPECT_TRUE(code == 11 || code == -1) << code;
     EXPECT_EQ(road.reader.finishes.load(), 1);
 }
 

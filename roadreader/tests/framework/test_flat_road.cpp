@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "KXRoadReader/KXRoadReader.h"
-#include "framework/analytic_grid_reader.h"
+#include "analytic_grid_reader.h"
+#include "crg/crg_message.h"
 #include "framework/reader_registry.h"
 #include "framework/road_exceptions.h"
 #include "road_test_support.h"
