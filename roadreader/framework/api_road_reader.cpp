@@ -129,7 +129,8 @@ void APIRoadReader::GetRoadMeshImpl(size_t nMeshPointsSize, size_t* nU, size_t* 
     FindNumberOfUV(targetDistance, &rows, &columns, &du, &dv, uStart, uEnd);
     *nU = rows;
     *nV = columns;
-    if (columns > kMaxGridPoints / rows)
+    // FindNumberOfUV may be a reader's own: its counts are checked here too.
+    if (rows > kMaxCount || columns > kMaxCount || (rows > 0 && columns > kMaxGridPoints / rows))
         throw ArgumentOutOfRange(FormatString(
             "APIRoadReader::GetRoadMeshImpl : a grid of %zu x %zu points exceeds the 32-bit range.",
             rows, columns));

@@ -177,6 +177,7 @@ bool ConvertNumber(std::string_view num, double* value) {
     // Out of range: an underflow is rounded (to 0 or a subnormal), an overflow
     // refused. strtod in the classic locale tells them apart.
     static const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    if (classic == locale_t(0)) return false;
     const std::string text(num);
     d = strtod_l(text.c_str(), nullptr, classic);
     if (std::isinf(d)) return false;

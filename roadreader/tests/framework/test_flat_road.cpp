@@ -11,6 +11,7 @@
 
 #include "KXRoadReader/KXRoadReader.h"
 #include "analytic_grid_reader.h"
+#include "cosin/cosin_messages.h"
 #include "crg/crg_message.h"
 #include "framework/reader_registry.h"
 #include "framework/road_exceptions.h"
@@ -269,10 +270,14 @@ TEST(kxRoadInitialize, LevelsCallbacksAndTheCosinSettings) {
     EXPECT_EQ(crgMsgGetLevel(), 0);
     EXPECT_EQ(crgMsgGetCallback(), &MessageCapture::Collect);
     kxRoadPrintMessage(1, "fatal but silenced\n");
+    EXPECT_EQ(KX::Road::GetCosinMessageCallback(), &MessageCapture::Collect);
     // A null callback keeps the earlier one; a level beyond 5 keeps the level.
+    // The COSIN settings take both as they are.
     EXPECT_EQ(kxRoadInitialize(nullptr, 9, false), 0);
     EXPECT_EQ(crgMsgGetLevel(), 0);
     EXPECT_EQ(crgMsgGetCallback(), &MessageCapture::Collect);
+    EXPECT_EQ(KX::Road::GetCosinMessageCallback(), nullptr);
+    EXPECT_EQ(KX::Road::GetCosinThreshold(), 9);
     EXPECT_EQ(kxRoadInitialize(nullptr, 2, false), 0);
     EXPECT_EQ(crgMsgGetLevel(), 2);
     crgMsgSetCallback(old);
