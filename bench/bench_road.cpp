@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     const int64_t sizes[] = {25000, 100000, 400000, 1600000};
     for (int64_t n : sizes)
         benchmark::RegisterBenchmark(("rdf_open_mesh/nodes:" + std::to_string(n)).c_str(), BM_RdfOpenAndMesh, n)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
     kxRoadInitialize(nullptr, 0, false);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -168,23 +168,26 @@ void RDFReader::Open(const char* pszRoadFilePath, double scale) {
     const char delimiter = DetectLineDelimiter(pszRoadFilePath);
     std::ifstream in(pszRoadFilePath, std::ios::binary);
     if (!in) throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
-    TextLineReader reader(in, delimiter);
-    std::vector<std::pair<size_t, size_t>> spans;  // offset and length in text
-    std::string_view line;
-    while (reader.Next(&line)) {
-        if (line.empty()) continue;
-        std::string_view name;
-        if (IsHeader(line, &name)) {
-            if (!sections.emplace(std::string(name), spans.size()).second)
-                throw RDFDuplicatedSection(std::string(name));
-            headerLines.push_back(spans.size());
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(pszRoadFilePath, ec);
+    if (!ec) text.reserve(static_cast<size_t>(bytes));
+    if (!TextLineReader(in, delimiter).ReadAll(&text))
+        throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
+    for (size_t begin = 0; begin < text.size();) {
+        size_t end = text.find(delimiter, begin);
+        if (end == std::string::npos) end = text.size();
+        if (end > begin) {
+            const std::string_view line(text.data() + begin, end - begin);
+            std::string_view name;
+            if (IsHeader(line, &name)) {
+                if (!sections.emplace(std::string(name), lines.size()).second)
+                    throw RDFDuplicatedSection(std::string(name));
+                headerLines.push_back(lines.size());
+            }
+            lines.push_back(line);
         }
-        spans.emplace_back(text.size(), line.size());
-        text.append(line);
+        begin = end + 1;
     }
-    if (reader.Failed()) throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
-    lines.reserve(spans.size());
-    for (const auto& [at, length] : spans) lines.emplace_back(text.data() + at, length);
 
     lengthFactor = scale;
     if (FindSection("MDI_HEADER") == kNotFound) throw RDFUnknownFormat();

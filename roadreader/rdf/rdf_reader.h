@@ -19,8 +19,8 @@
 //   NUMBER_OF_ELEMENTS = 2
 //   1 2 3                         node numbers of one triangle
 //
-// Open keeps every non-empty line in memory (one block of text and a view per
-// line) and the file is not read again.
+// Open keeps the file's text in memory with a view per non-empty line, and
+// the file is not read again.
 // A node p becomes ((p Rz(rotationAngle * angleFactor degrees)) + offset) *
 // lengthFactor, lengthFactor being the open scale times the metres per file
 // length unit. The U/V-grid operations are refused with code 161.
@@ -123,7 +123,7 @@ private:
     void ReadSingleElement(size_t i, size_t* position, size_t end, int* triangle) const;
 
     std::string filePath;
-    std::string text;                     // the non-empty lines, one after the other
+    std::string text;                     // the file as read (CR LF as LF)
     std::vector<std::string_view> lines;  // each non-empty line (into text), headers included
     std::map<std::string, size_t> sections;
     std::vector<size_t> headerLines;  // indexes of the header lines, ascending

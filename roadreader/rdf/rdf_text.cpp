@@ -41,6 +41,16 @@ bool TextLineReader::Fill() {
     return true;  // possibly empty: the caller reads on
 }
 
+bool TextLineReader::ReadAll(std::string* text) {
+    text->append(m_block, m_pos);
+    m_pos = m_block.size();
+    while (Fill()) {
+        text->append(m_block);
+        m_pos = m_block.size();
+    }
+    return !m_failed;
+}
+
 bool TextLineReader::Next(std::string_view* line) {
     m_line.clear();
     for (;;) {

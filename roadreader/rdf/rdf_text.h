@@ -20,6 +20,10 @@ public:
     // A read error ended the input early.
     bool Failed() const { return m_failed; }
 
+    // The whole rest of the input, translated, appended to text; false after
+    // a read error.
+    bool ReadAll(std::string* text);
+
 private:
     // The next block of translated bytes into m_block; false at the end.
     bool Fill();
