@@ -1,9 +1,11 @@
 // Road reader throughput, measured in one run:
 //  1. grid points evaluated per second on a large analytic grid road (the
-//     framework's row-parallel loop over a closed-form surface) on 1 thread
-//     and on all threads, with the speed-up;
-//  2. triangle connectivity of the same grid built per second (ints written),
-//     1 thread against all threads;
+//     framework's row-parallel loop over a closed-form surface) on 1 thread,
+//     4 threads and all threads, with the speed-ups over 1 thread, against a
+//     bare OpenMP loop computing the same points (the framework's overhead,
+//     and a reference for what the shared machine gives at that thread count);
+//  2. triangle connectivity of the same grid built per second (ints written)
+//     on the same thread counts;
 //  3. RDF open plus mesh through the flat functions for roads of 25,000 to
 //     1,600,000 nodes: time per node and time(4n) / time(n), which stays near
 //     4 when the cost grows linearly.
@@ -11,6 +13,7 @@
 #include <omp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +62,35 @@ void BM_GridPoints(benchmark::State& state, int threads) {
     }
     KX::Road::SetRoadThreadCount(0);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g.points));
+}
+
+// The same points and height offsets from a bare OpenMP loop over the
+// closed-form surface: what the evaluation costs without the framework.
+void BM_PlainLoop(benchmark::State& state, int threads) {
+    GridRoad& g = Grid();
+    size_t nU = 0, nV = 0;
+    double du = 0, dv = 0;
+    g.reader.FindNumberOfUV(-1.0, &nU, &nV, &du, &dv, kNaN, kNaN);
+    const int rows = static_cast<int>(nU);
+    const double vMin = g.reader.GetVMin();
+    volatile double scaleSource = 1.0;  // unscaled and rescaled as the reader does, not folded away
+    const double scale = scaleSource;
+    for (auto _ : state) {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int i = 0; i < rows; ++i) {
+            const double u = i * du / scale;
+            for (size_t j = 0; j < nV; ++j) {
+                const double v = (j * dv + vMin) / scale;
+                double* p = &g.xyz[3 * (i * nV + j)];
+                p[0] = u * scale;
+                p[1] = v * scale;
+                p[2] = roadtest::AnalyticGridReader::Height(u, v) * scale;
+                g.dz[i * nV + j] = roadtest::AnalyticGridReader::DeltaZ(u, v) * scale;
+            }
+        }
+        benchmark::DoNotOptimize(g.xyz.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(nU * nV));
 }
 
 void BM_TriaConnectivity(benchmark::State& state, int threads) {
@@ -148,8 +180,15 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const int all = omp_get_max_threads();
-    for (int threads : {1, all}) {
+    const int some = std::min(4, all);  // a count that a shared machine can still give
+    std::vector<int> counts{1};
+    if (some > 1) counts.push_back(some);
+    if (all > some) counts.push_back(all);
+    for (int threads : counts) {
         benchmark::RegisterBenchmark(("grid_points/threads:" + std::to_string(threads)).c_str(), BM_GridPoints,
+                                     threads)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+        benchmark::RegisterBenchmark(("plain_loop/threads:" + std::to_string(threads)).c_str(), BM_PlainLoop,
                                      threads)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
         benchmark::RegisterBenchmark(("tria_connectivity/threads:" + std::to_string(threads)).c_str(),
@@ -164,16 +203,18 @@ int main(int argc, char** argv) {
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const std::string a = std::to_string(all);
-    const double g1 = reporter.rate["grid_points/threads:1"];
-    const double gn = reporter.rate["grid_points/threads:" + a];
-    const double c1 = reporter.rate["tria_connectivity/threads:1"];
-    const double cn = reporter.rate["tria_connectivity/threads:" + a];
     std::printf("\nGrid road 40001 x 141 points (z and height offset per point)\n");
-    std::printf("  grid points   1 thread  %12.4g points/s\n", g1);
-    std::printf("  grid points %2d threads %12.4g points/s  speed-up %.2f\n", all, gn, g1 > 0 ? gn / g1 : 0.0);
-    std::printf("  connectivity   1 thread  %12.4g ints/s\n", c1);
-    std::printf("  connectivity %2d threads %12.4g ints/s  speed-up %.2f\n", all, cn, c1 > 0 ? cn / c1 : 0.0);
+    const double g1 = reporter.rate["grid_points/threads:1"];
+    const double c1 = reporter.rate["tria_connectivity/threads:1"];
+    for (int threads : counts) {
+        const std::string t = std::to_string(threads);
+        const double g = reporter.rate["grid_points/threads:" + t];
+        const double p = reporter.rate["plain_loop/threads:" + t];
+        const double c = reporter.rate["tria_connectivity/threads:" + t];
+        std::printf("  %2d threads  grid %10.4g points/s (speed-up %5.2f; %4.2f of the plain loop)  "
+                    "connectivity %10.4g ints/s (speed-up %5.2f)\n",
+                    threads, g, g1 > 0 ? g / g1 : 0.0, p > 0 ? g / p : 0.0, c, c1 > 0 ? c / c1 : 0.0);
+    }
     std::printf("RDF open + mesh (time per node; time(4n) / time(n), 4 for linear growth)\n");
     double previous = 0.0;
     for (int64_t n : sizes) {

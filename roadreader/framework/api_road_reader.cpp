@@ -156,15 +156,17 @@ void APIRoadReader::GetRoadMeshImpl(size_t nMeshPointsSize, size_t* nU, size_t* 
             } catch (...) {
                 r = -1;
             }
+            if (r != 0 || progress != nullptr) {
 #pragma omp critical(kx_road_grid_rows)
-            {
-                if (r != 0) {
-                    error.store(r, std::memory_order_relaxed);
-                } else if (progress != nullptr) {
-                    const uint64_t now = done.fetch_add(columns) + columns;
-                    try {
-                        progress(static_cast<size_t>(now), total);
-                    } catch (...) {
+                {
+                    if (r != 0) {
+                        error.store(r, std::memory_order_relaxed);
+                    } else {
+                        const uint64_t now = done.fetch_add(columns) + columns;
+                        try {
+                            progress(static_cast<size_t>(now), total);
+                        } catch (...) {
+                        }
                     }
                 }
             }

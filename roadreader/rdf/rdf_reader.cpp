@@ -173,6 +173,7 @@ void RDFReader::Open(const char* pszRoadFilePath, double scale) {
     if (!ec) text.reserve(static_cast<size_t>(bytes));
     if (!TextLineReader(in, delimiter).ReadAll(&text))
         throw std::runtime_error("CRGReader::Open : error reading data file <" + path + ">");
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), delimiter)) + 1);
     for (size_t begin = 0; begin < text.size();) {
         size_t end = text.find(delimiter, begin);
         if (end == std::string::npos) end = text.size();
