@@ -10,6 +10,7 @@
 //     1,600,000 nodes: time per node and time(4n) / time(n), which stays near
 //     4 when the cost grows linearly.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <omp.h>
 #include <unistd.h>
 
@@ -179,6 +180,12 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // A fixed threshold for mapping large blocks: glibc otherwise raises it
+    // after the first free up to 32 MB, so the buffers of the smaller roads
+    // would come back from the heap already faulted in while those of the
+    // largest are mapped afresh each time, and time(4n)/time(n) would measure
+    // the allocator rather than the reader.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const int all = omp_get_max_threads();
     const int some = std::min(4, all);  // a count that a shared machine can still give
     std::vector<int> counts{1};
