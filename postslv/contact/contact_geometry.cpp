@@ -241,6 +241,10 @@ void build_grid(const double* coords, const zq::vector<Cface>& faces, Cgrid& gri
         }
         cell_range(grid, lo, hi, ranges[static_cast<size_t>(i)]);
     }
+    grid.face_lo.assign(3 * ranges.size(), 0);
+    for (size_t i = 0; i < ranges.size(); ++i)
+        for (int a = 0; a < 3; ++a)
+            grid.face_lo[3 * i + a] = static_cast<uint8_t>(std::max(ranges[i].lo[a], 0));
     grid.cell_start.assign(static_cast<size_t>(ncells) + 1, 0);
     const int32_t n = grid.ncell;
     auto each_cell = [n](const CellRange& r, auto g) {
@@ -260,6 +264,13 @@ void build_grid(const double* coords, const zq::vector<Cface>& faces, Cgrid& gri
 void cell_range(const Cgrid& grid, const double lo[3], const double hi[3], CellRange& range) {
     corner_cells(grid, lo, range.lo);
     corner_cells(grid, hi, range.hi);
+}
+
+std::vector<int32_t> faces_in(const Cgrid& grid, const CellRange& range) {
+    std::vector<int32_t> out;
+    for_each_face(grid, range, [&](int32_t f) { out.push_back(f); });
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void clamped_box(const Cgrid& grid, const double centre[3], double half, double lo[3],

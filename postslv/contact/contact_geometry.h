@@ -7,6 +7,7 @@
 // vertex its x, y, z.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -42,11 +43,13 @@ double search_radius(const Csurface_p& surface);
 // over the cube box_min .. box_max. Cell (ix, iy, iz) has the key
 // (iz ncell + iy) ncell + ix and lists, in ascending order, the faces whose box
 // (grown by 1e-05) touches it, as cell_faces[cell_start[key] .. cell_start[key+1]).
+// face_lo holds the lowest cell index per axis of each face (3 per face).
 struct Cgrid {
     int32_t ncell = 1;
     double box_min[3] = {}, box_max[3] = {};
     std::vector<int32_t> cell_start;  // ncell^3 + 1 entries
     std::vector<int32_t> cell_faces;
+    std::vector<uint8_t> face_lo;
 
     std::span<const int32_t> cell(int32_t key) const {
         return {cell_faces.data() + cell_start[key], cell_faces.data() + cell_start[key + 1]};
@@ -73,17 +76,28 @@ void cell_range(const Cgrid& grid, const double lo[3], const double hi[3], CellR
 void clamped_box(const Cgrid& grid, const double centre[3], double half, double lo[3],
                  double hi[3]);
 
-// Calls f(face) for every face listed in the cells of a valid range (a face
-// listed in several cells comes once per cell); nothing for an invalid range.
+// Calls f(face) once for every face listed in the cells of a valid range,
+// in cell order; nothing for an invalid range. A face listed in several cells
+// is taken in the first of them inside the range.
 template <class F>
-void for_each_cell_face(const Cgrid& grid, const CellRange& range, F f) {
+void for_each_face(const Cgrid& grid, const CellRange& range, F f) {
     if (!range.valid()) return;
     const int32_t n = grid.ncell;
     for (int32_t iz = range.lo[2]; iz <= range.hi[2]; ++iz)
         for (int32_t iy = range.lo[1]; iy <= range.hi[1]; ++iy)
             for (int32_t ix = range.lo[0]; ix <= range.hi[0]; ++ix)
-                for (int32_t face : grid.cell((iz * n + iy) * n + ix)) f(face);
+                for (int32_t face : grid.cell((iz * n + iy) * n + ix)) {
+                    const uint8_t* lo = &grid.face_lo[3 * static_cast<size_t>(face)];
+                    if (ix != std::max<int32_t>(range.lo[0], lo[0]) ||
+                        iy != std::max<int32_t>(range.lo[1], lo[1]) ||
+                        iz != std::max<int32_t>(range.lo[2], lo[2]))
+                        continue;
+                    f(face);
+                }
 }
+
+// The distinct faces of a range, ascending.
+std::vector<int32_t> faces_in(const Cgrid& grid, const CellRange& range);
 
 // Prepares a polygon surface for its group and maps its vertices: frames of
 // the contact faces, the surface's vertex-to-face lists and vertex normals,

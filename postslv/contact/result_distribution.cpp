@@ -161,31 +161,33 @@ std::vector<Placement> place_points(const double* coords, const zq::vector<Cface
             h = std::max(h, vec_length(e));
         }
     }
-    FaceScratch scratch(faces.size);
     std::vector<Placement> out(static_cast<size_t>(points.size));
     for (int64_t i = 0; i < points.size; ++i) {
         const Cctpoint& p = points[i];
         double lo[3], hi[3];
         clamped_box(grid, p.pos, h, lo, hi);
-        gather_faces(grid, lo, hi, scratch);
-        if (scratch.list.empty()) throw 1;
+        CellRange range;
+        cell_range(grid, lo, hi, range);
         // Smallest excess outside [0, 1] in u and v; ties to the lower face index.
         double best_excess = 1e100;
         Placement& best = out[static_cast<size_t>(i)];
-        for (int32_t f : scratch.list) {
+        int64_t nface = 0;
+        for_each_face(grid, range, [&](int32_t f) {
+            ++nface;
             const Cface& face = faces[f];
             if (face.nnode != 3) throw 1;
             double u, v;
             tri_local(node_xyz(coords, face.node[0]), node_xyz(coords, face.node[1]),
                       node_xyz(coords, face.node[2]), p.pos, u, v);
-            if (!(u >= -0.1 && u <= 1.1 && v >= -0.1 && v <= 1.1 && u + v <= 1.1)) continue;
+            if (!(u >= -0.1 && u <= 1.1 && v >= -0.1 && v <= 1.1 && u + v <= 1.1)) return;
             const double excess = (u < 0.0 ? -u : u > 1.0 ? u - 1.0 : 0.0) +
                                   (v < 0.0 ? -v : v > 1.0 ? v - 1.0 : 0.0);
             if (excess < best_excess || (excess == best_excess && f < best.face)) {
                 best_excess = excess;
                 best = {f, u, v};
             }
-        }
+        });
+        if (nface == 0) throw 1;
         if (best.face < 0) throw 1;
     }
     return out;

@@ -44,12 +44,10 @@ double project(const double p[3], const double* p0, const double n[3], double q[
 
 }  // namespace
 
-void tri_local(const double p0[3], const double p1[3], const double p2[3], const double q[3],
-               double& u, double& v) {
-    double frame[9];
-    double* e1 = frame;
-    double* y = frame + 3;
-    double* n = frame + 6;
+void tri_frame(const double p0[3], const double p1[3], const double p2[3], TriFrame& t) {
+    double* e1 = t.frame;
+    double* y = t.frame + 3;
+    double* n = t.frame + 6;
     double e2[3];
     for (int a = 0; a < 3; ++a) {
         e1[a] = p1[a] - p0[a];
@@ -62,94 +60,131 @@ void tri_local(const double p0[3], const double p1[3], const double p2[3], const
     vec3_normalize(n, &zero);
     vec3_cross(n, e1, y);
     vec3_normalize(y, &zero);
-    double lq[3], l0[3], l1[3], l2[3];
-    mat3_mul_atv(frame, q, lq);
-    mat3_mul_atv(frame, p0, l0);
-    mat3_mul_atv(frame, p1, l1);
-    mat3_mul_atv(frame, p2, l2);
-    const double a = (lq[0] - l0[0]) / (l1[0] - l0[0]);
-    const double b = (l2[0] - l0[0]) / (l1[0] - l0[0]);
-    v = (lq[1] - l0[1] - (l1[1] - l0[1]) * a) / (l2[1] - l0[1] - (l1[1] - l0[1]) * b);
-    u = a - v * b;
+    double l0[3], l1[3], l2[3];
+    mat3_mul_atv(t.frame, p0, l0);
+    mat3_mul_atv(t.frame, p1, l1);
+    mat3_mul_atv(t.frame, p2, l2);
+    t.x0 = l0[0];
+    t.y0 = l0[1];
+    t.dx1 = l1[0] - l0[0];
+    t.dy1 = l1[1] - l0[1];
+    t.b = (l2[0] - l0[0]) / t.dx1;
+    t.den = l2[1] - l0[1] - t.dy1 * t.b;
 }
 
-void gather_faces(const Cgrid& grid, const double lo[3], const double hi[3],
-                  FaceScratch& scratch) {
-    for (int32_t f : scratch.list) scratch.mark[f] = 0;
-    scratch.list.clear();
-    CellRange range;
-    cell_range(grid, lo, hi, range);
-    for_each_cell_face(grid, range, [&](int32_t f) {
-        if (scratch.mark[f]) return;
-        scratch.mark[f] = 1;
-        scratch.list.push_back(f);
-    });
+void tri_local(const TriFrame& t, const double q[3], double& u, double& v) {
+    double lq[3];
+    mat3_mul_atv(t.frame, q, lq);
+    const double a = (lq[0] - t.x0) / t.dx1;
+    v = (lq[1] - t.y0 - t.dy1 * a) / t.den;
+    u = a - v * t.b;
 }
 
-int map_vertex(const Ccvertex& vertex, const double* coords, int64_t nnode,
-               const zq::vector<Cface>& faces, const Cgrid& grid, double r, bool plot_mode,
-               Cmapping_info& out, FaceScratch& scratch, std::string* log) {
+void tri_local(const double p0[3], const double p1[3], const double p2[3], const double q[3],
+               double& u, double& v) {
+    TriFrame t;
+    tri_frame(p0, p1, p2, t);
+    tri_local(t, q, u, v);
+}
+
+void make_target(const double* coords, const zq::vector<Cface>& faces, const Cgrid& grid,
+                 MapTarget& target) {
+    target.coords = coords;
+    target.faces = &faces;
+    target.grid = &grid;
+    target.nnode = 0;
+    target.planes.resize(static_cast<size_t>(faces.size));
+    target.tris.resize(static_cast<size_t>(faces.size));
+    for (int64_t f = 0; f < faces.size; ++f) {
+        const Cface& face = faces[f];
+        for (int k = 0; k < 3; ++k)
+            target.nnode = std::max<int64_t>(target.nnode, int64_t{face.node[k]} + 1);
+        FacePlane& plane = target.planes[static_cast<size_t>(f)];
+        vec3_copy(face.normal, plane.normal);
+        vec3_copy(node_xyz(coords, face.node[0]), plane.p0);
+        tri_frame(plane.p0, node_xyz(coords, face.node[1]), node_xyz(coords, face.node[2]),
+                  target.tris[static_cast<size_t>(f)]);
+    }
+}
+
+int map_vertex(const Ccvertex& vertex, const MapTarget& target, double r, bool plot_mode,
+               Cmapping_info& out, std::string* log) {
+    const double* coords = target.coords;
+    const zq::vector<Cface>& faces = *target.faces;
     const double p[3] = {vertex.x, vertex.y, vertex.z};
     const double* nv = vertex.normal;
     const int failure = plot_mode ? 0 : 1;
 
+    const Cgrid& grid = *target.grid;
     double lo[3], hi[3];
     clamped_box(grid, p, r, lo, hi);
-    gather_faces(grid, lo, hi, scratch);
-    if (scratch.list.empty()) {
-        if (log) {
-            append(log, format_line("Fail - number of geometry patch in overlapped bounding box is zero"));
-            append(log, format_line("contact vertex.", vertex.id));
-            append(log, format_line("position = ", V3(p)));
-            append(log, format_line("geometry vertex position (top 3) = "));
-            for (int32_t k = 0; k < 3 && k < nnode; ++k)
-                append(log, format_line(V3(node_xyz(coords, k))));
-        }
-        return failure;
-    }
-
+    CellRange range;
+    cell_range(grid, lo, hi, range);
     // Best face: the acceptable face of smallest normal angle, ties to the
     // lower face index. Fallback: the candidate of largest signed distance,
     // ties to the higher face index. The faces come in cell order; these rules
     // give the same choice as a scan in ascending face order.
+    //
+    // A face is a candidate when arccos(c) <= 80 degrees, c the clamped cosine
+    // of the normal angle. Cosines clearly on one side of cos(80 degrees)
+    // decide without the arccos; it is taken near the limit and for the
+    // acceptable faces, whose angles are compared.
     const double max_angle = 80.0 * zq::DTOR;
+    const double c_limit = std::cos(max_angle);
+    const double c_in = c_limit + 1e-9, c_out = c_limit - 1e-9;
     const double tolerance = 0.1 * r;
     double best_angle = 1e100;
     int32_t best = -1;
     int64_t ncandidate = 0;
     double far_d = 0.0;
     int32_t far = -1;
-    for (int32_t f : scratch.list) {
-        const Cface& face = faces[f];
+    int64_t nface = 0;
+    for_each_face(grid, range, [&](int32_t f) {
+        ++nface;
+        const FacePlane& plane = target.planes[static_cast<size_t>(f)];
         double c;
-        vec3_dot(nv, face.normal, &c);
+        vec3_dot(nv, plane.normal, &c);
         c = std::clamp(c, -1.0, 1.0);
-        const double angle = std::acos(c);
-        if (angle > max_angle) continue;
-        const double* p0 = node_xyz(coords, face.node[0]);
+        double angle = -1.0;  // not computed yet
+        if (!(c > c_in)) {
+            if (c < c_out) return;
+            angle = std::acos(c);
+            if (angle > max_angle) return;
+        }
         double q[3];
-        const double d = project(p, p0, face.normal, q);
+        const double d = project(p, plane.p0, plane.normal, q);
         ++ncandidate;
         if (d == d && (far < 0 || d > far_d || (d == far_d && f > far))) {
             far_d = d;
             far = f;
         }
-        if (!(std::fabs(d) < tolerance)) continue;  // not acceptable, whatever (u, v) is
+        if (!(std::fabs(d) < tolerance)) return;  // not acceptable, whatever (u, v) is
         double u, v;
-        tri_local(p0, node_xyz(coords, face.node[1]), node_xyz(coords, face.node[2]), q, u, v);
-        const bool acceptable =
-            u >= -0.1 && u <= 1.1 && v >= -0.1 && v <= 1.1 && u + v <= 1.1;
-        if (acceptable && (angle < best_angle || (angle == best_angle && f < best))) {
+        tri_local(target.tris[static_cast<size_t>(f)], q, u, v);
+        if (!(u >= -0.1 && u <= 1.1 && v >= -0.1 && v <= 1.1 && u + v <= 1.1)) return;
+        if (angle < 0.0) angle = std::acos(c);
+        if (angle < best_angle || (angle == best_angle && f < best)) {
             best_angle = angle;
             best = f;
         }
+    });
+
+    if (nface == 0) {
+        if (log) {
+            append(log, format_line("Fail - number of geometry patch in overlapped bounding box is zero"));
+            append(log, format_line("contact vertex.", vertex.id));
+            append(log, format_line("position = ", V3(p)));
+            append(log, format_line("geometry vertex position (top 3) = "));
+            for (int32_t k = 0; k < 3 && k < target.nnode; ++k)
+                append(log, format_line(V3(node_xyz(coords, k))));
+        }
+        return failure;
     }
 
     if (best < 0) {
         if (ncandidate == 0) {
             if (log) {
-                std::vector<int32_t> box(scratch.list);
-                std::sort(box.begin(), box.end());
+                const std::vector<int32_t> box = faces_in(grid, range);
                 append(log, format_line("Fail - there is no suitable geometry patch in overlapped bounding box"));
                 append(log, format_line("contact vertex.", vertex.id));
                 append(log, format_line("position = ", V3(p)));
@@ -211,9 +246,8 @@ void map_vertices(Csurface_p& surface, const double* coords, const zq::vector<Cf
     const double radius = search_radius(surface) + 1e-05;
     dlog("radius_cvertex_ct = ", radius);
 
-    int64_t nnode = 0;
-    for (const Cface& f : faces)
-        for (int k = 0; k < 3; ++k) nnode = std::max<int64_t>(nnode, int64_t{f.node[k]} + 1);
+    MapTarget target;
+    make_target(coords, faces, grid, target);
 
     // Debug lines are kept per vertex and written in vertex order after the
     // loop. An exception in an iteration is kept (the first per thread) and
@@ -227,26 +261,18 @@ void map_vertices(Csurface_p& surface, const double* coords, const zq::vector<Cf
 #pragma omp parallel num_threads(nthreads) reduction(+ : fails)
     {
         const size_t t = static_cast<size_t>(omp_get_thread_num());
-        FaceScratch* scratch = nullptr;
-        try {
-            scratch = new FaceScratch(faces.size);
-        } catch (...) {
-            error[t] = std::current_exception();
-            error_at[t] = -1;
-        }
 #pragma omp for schedule(dynamic, 1)
         for (int64_t i = 0; i < n; ++i) {
             if (error[t]) continue;
             try {
-                fails += map_vertex(surface.cvertices[i], coords, nnode, faces, grid, radius,
-                                    plot_mode, surface.mapping[i], *scratch,
+                fails += map_vertex(surface.cvertices[i], target, radius, plot_mode,
+                                    surface.mapping[i],
                                     debug ? &logs[static_cast<size_t>(i)] : nullptr);
             } catch (...) {
                 error[t] = std::current_exception();
                 error_at[t] = i;
             }
         }
-        delete scratch;
     }
 
     for (const std::string& lines : logs)

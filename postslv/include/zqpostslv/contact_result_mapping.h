@@ -138,5 +138,5 @@ public:
                              zq::vector<zq::vector<CResult>>* results);
 
 private:
-    void dispose();
+    ZQ_EXPORT void dispose();
 };

@@ -43,8 +43,9 @@ struct Display {
         v.y = p[1];
         v.z = p[2];
         for (int a = 0; a < 3; ++a) v.normal[a] = n[a];
-        FaceScratch scratch(faces.size);
-        return map_vertex(v, xyz.data(), nnode(), faces, grid, r, plot_mode, out, scratch, nullptr);
+        MapTarget target;
+        make_target(xyz.data(), faces, grid, target);
+        return map_vertex(v, target, r, plot_mode, out, nullptr);
     }
 };
 
