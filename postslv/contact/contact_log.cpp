@@ -63,6 +63,11 @@ void write_log(std::string_view text) {
     g_log.flush();
 }
 
+void dlog_values(std::initializer_list<std::pair<std::string_view, int64_t>> lines) {
+    if (!debug_on()) return;
+    for (const auto& [label, value] : lines) write_log(format_line(label, value));
+}
+
 std::ostream& operator<<(std::ostream& os, const V3& v) {
     return os << v.x << ", " << v.y << ", " << v.z;
 }

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zq::contact {
 
@@ -62,6 +64,9 @@ template <class... A>
 void dlog(const A&... parts) {
     if (debug_on()) write_log(format_line(parts...));
 }
+
+// Writes one line per (label, value) pair when the debug switch is on.
+void dlog_values(std::initializer_list<std::pair<std::string_view, int64_t>> lines);
 
 // Profiler phases, keyed by name: start(name) records the time and the
 // process's private bytes; stop(name) adds the elapsed time, keeps the peak

@@ -121,10 +121,10 @@ void CcontactResultMapping::initialize(const wchar_t* path_pslv,
         c.jseq_geogroup = pair.jseq_geogroup;
         dlog(kDashes35);
         dlog("requested contact.", i);
-        dlog("contact.id            = ", pair.id);
-        dlog("contact.type          = ", pair.type);
-        dlog("contact.iseq_geogroup = ", pair.iseq_geogroup);
-        dlog("contact.jseq_geogroup = ", pair.jseq_geogroup);
+        dlog_values({{"contact.id            = ", pair.id},
+                     {"contact.type          = ", pair.type},
+                     {"contact.iseq_geogroup = ", pair.iseq_geogroup},
+                     {"contact.jseq_geogroup = ", pair.jseq_geogroup}});
     }
 
     dlog(kDashes35);

@@ -259,11 +259,11 @@ void read_pslv(CcontactResultMappingData& d) {
         used.emplace_back(c.jgseq, c.jseq_geogroup);
         dlog(kDashes35);
         dlog("requested contact.", n);
-        dlog("id.global = ", c.id_global);
-        dlog("id.local  = ", c.id_local);
-        dlog("type      = ", c.type);
-        dlog("igseq     = ", c.igseq);
-        dlog("jgseq     = ", c.jgseq);
+        dlog_values({{"id.global = ", c.id_global},
+                     {"id.local  = ", c.id_local},
+                     {"type      = ", c.type},
+                     {"igseq     = ", c.igseq},
+                     {"jgseq     = ", c.jgseq}});
     }
     if (d.contacts.size > 0) dlog(kDashes35);
 
@@ -293,10 +293,10 @@ void read_pslv(CcontactResultMappingData& d) {
         }
         dlog(kDashes35);
         dlog("used surface.", n);
-        dlog("id    = ", rec.id);
-        dlog("type  = ", rec.type);
-        dlog("sface = ", rec.sface);
-        dlog("nface = ", rec.nface);
+        dlog_values({{"id    = ", rec.id},
+                     {"type  = ", rec.type},
+                     {"sface = ", rec.sface},
+                     {"nface = ", rec.nface}});
     }
     if (!used.empty()) dlog(kDashes35);
 
@@ -321,10 +321,10 @@ void read_pslv(CcontactResultMappingData& d) {
         read_surface_p(db.get(), k, rec);
         dlog(kDashes35);
         dlog("used surface_p.", n);
-        dlog("id       = ", rec.id);
-        dlog("type     = ", rec.type);
-        dlog("ncface   = ", rec.ncface);
-        dlog("ncvertex = ", rec.ncvertex);
+        dlog_values({{"id       = ", rec.id},
+                     {"type     = ", rec.type},
+                     {"ncface   = ", rec.ncface},
+                     {"ncvertex = ", rec.ncvertex}});
     }
     if (d.surfaces_p.size() > 0) dlog(kDashes35);
 

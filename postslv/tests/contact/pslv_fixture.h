@@ -172,6 +172,13 @@ struct Groups {
     zq::vector<unsigned int*> connectivity;
     zq::vector<int> npatch;
 
+    // The two-triangle square of SquareMesh, scaled.
+    void add_square(double scale = 1.0) {
+        const SquareMesh square;
+        std::vector<double> x = square.xyz;
+        for (double& v : x) v *= scale;
+        add(x, square.tri);
+    }
     void add(const std::vector<double>& x, const std::vector<unsigned int>& t) {
         xyz.push_back(x);
         tri.push_back(t);

@@ -41,10 +41,7 @@ std::vector<std::string> lines_of(const fs::path& path) {
 class Mapping : public testing::Test {
 protected:
     Model model;
-    void SetUp() override {
-        const SquareMesh square;
-        model.groups.add(square.xyz, square.tri);
-    }
+    void SetUp() override { model.groups.add_square(); }
 };
 
 TEST_F(Mapping, VerticesMapOntoTheDisplayTriangles) {
@@ -141,8 +138,7 @@ TEST_F(Mapping, CallerArgumentsAreChecked) {
 TEST_F(Mapping, SurfaceSharedByTwoGroupsServesOnlyTheGroupItIsMappedOn) {
     // Pairs 5 and 6 use surface 0 on groups 0 and 1; it is mapped onto group 1
     // (the larger), so pair 5's points cannot use its mapping.
-    const SquareMesh square;
-    model.groups.add(square.xyz, square.tri);
+    model.groups.add_square();
     const std::string rows = fan_rows() + contact_row(6, 0, 0, 1.0, -1.0);
     ASSERT_EQ(model.init(rows, {{5, 0, 0, 0}, {6, 0, 1, 1}}), -1);
     EXPECT_EQ(model.mapping.data->surfaces_p.find(0)->mapped_group, 1);

@@ -23,12 +23,6 @@ std::string pair_rows(double dir_i = 1.0) {
            fan_surface_rows(0) + bspline_rows(0);
 }
 
-std::vector<double> scaled_square(double s) {
-    std::vector<double> x = SquareMesh().xyz;
-    for (double& v : x) v *= s;
-    return x;
-}
-
 // The point of the kind tests: on F0 at (0.2, 0.3) on side i, at (1.5, 0.5, 0)
 // on side j; |f| = 4, d = 6, e = -1, |vec_b| = 5.
 Cctpoint point_p1(double scale = 1.0) {
@@ -58,9 +52,8 @@ class Distribution : public testing::Test {
 protected:
     Model model;
     void SetUp() override {
-        const SquareMesh square;
-        model.groups.add(square.xyz, square.tri);
-        model.groups.add(scaled_square(2.0), square.tri);
+        model.groups.add_square();
+        model.groups.add_square(2.0);
     }
 };
 
