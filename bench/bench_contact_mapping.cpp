@@ -18,6 +18,7 @@
 
 #include "contact/contact_geometry.h"
 #include "contact/vertex_mapping.h"
+#include "contact_wave.h"
 
 namespace {
 
@@ -27,53 +28,10 @@ constexpr int kSizes[] = {71, 224, 707};  // display grid n: 2 n^2 triangles
 constexpr int kContact = 60;              // contact quads per side
 constexpr int kBruteSample = 97;          // every 97th vertex for the brute force
 
-double height(double x, double y) { return 0.05 * std::sin(6 * x) * std::cos(5 * y); }
-
-struct Case {
-    std::vector<double> xyz;
-    zq::vector<Cface> faces;
-    Csurface_p surface;
+struct Case : zqtest::ContactWave {
     Cgrid grid;
 
-    explicit Case(int n) : faces(2 * static_cast<int64_t>(n) * n) {
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                const double x = double(i) / n, y = double(j) / n;
-                xyz.insert(xyz.end(), {x, y, height(x, y)});
-            }
-        int64_t f = 0;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, e = a + n + 1;
-                const int tri[2][3] = {{a, b, c}, {a, c, e}};
-                for (const auto& t : tri) {
-                    faces[f].nnode = 3;
-                    for (int k = 0; k < 3; ++k) faces[f].node[k] = t[k];
-                    ++f;
-                }
-            }
-        const int m = kContact;
-        surface.cvertices.resize((m + 1) * (m + 1));
-        for (int j = 0; j <= m; ++j)
-            for (int i = 0; i <= m; ++i) {
-                Ccvertex& v = surface.cvertices[j * (m + 1) + i];
-                v.x = 0.2 + 0.6 * i / m;
-                v.y = 0.2 + 0.6 * j / m;
-                v.z = height(v.x, v.y);
-                v.id = j * (m + 1) + i;
-            }
-        surface.cfaces.resize(m * m);
-        for (int j = 0; j < m; ++j)
-            for (int i = 0; i < m; ++i) {
-                Cface& q = surface.cfaces[j * m + i];
-                const int a = j * (m + 1) + i;
-                const int node[4] = {a, a + 1, a + m + 2, a + m + 1};
-                q.nnode = 4;
-                q.orient = 1.0;
-                for (int k = 0; k < 4; ++k) q.node[k] = node[k];
-            }
-        surface.ncface = m * m;
-        surface.ncvertex = (m + 1) * (m + 1);
+    explicit Case(int n) : ContactWave(n, kContact, 0.2, 0.8) {
         // Frames, normals, grid and one mapping, so that the timed loops start
         // from a prepared surface.
         prepare_surface(surface, 0, xyz.data(), faces, false, omp_get_max_threads());

@@ -10,7 +10,7 @@
 
 #include "contact/contact_log.h"
 #include "contact/vertex_mapping.h"
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 
 namespace zq::contact {
 

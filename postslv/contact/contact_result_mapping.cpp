@@ -15,7 +15,7 @@
 #include "contact/contact_records.h"
 #include "contact/pslv_reader.h"
 #include "contact/result_distribution.h"
-#include "utf8.h"
+#include "core/utf8.h"
 
 using namespace zq::contact;
 

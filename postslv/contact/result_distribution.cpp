@@ -9,7 +9,7 @@
 
 #include "contact/contact_geometry.h"
 #include "contact/vertex_mapping.h"
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 
 namespace zq::contact {
 

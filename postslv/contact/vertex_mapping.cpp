@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "contact/contact_log.h"
-#include "math_kernel.h"
+#include "core/math_kernel.h"
 #include "zqpostslv/zq_constants.h"
 
 namespace zq::contact {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <set>
 
-#include "contact/pslv_fixture.h"
+#include "pslv_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "contact/contact_records.h"
-#include "contact/pslv_fixture.h"
+#include "pslv_fixture.h"
 
 namespace {
 

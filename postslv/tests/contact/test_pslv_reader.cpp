@@ -8,7 +8,7 @@
 #include <array>
 #include <fstream>
 
-#include "contact/pslv_fixture.h"
+#include "pslv_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "contact/pslv_fixture.h"
+#include "pslv_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 
-#include "contact/pslv_fixture.h"
+#include "pslv_fixture.h"
+#include "contact_wave.h"
 #include "zqpostslv/zq_constants.h"
 
 namespace {
@@ -146,56 +146,8 @@ TEST(MapVertex, FacesTurnedMoreThan80DegreesAreNoCandidates) {
     EXPECT_EQ(d.map(nan, up, 1.0, false, m), 1);
 }
 
-// A wavy display mesh of 2 n^2 triangles over [0, 1]^2 and a contact surface
-// of (m + 1)^2 vertices just above it, every vertex lifted by a little noise.
-struct Wave {
-    static double height(double x, double y) { return 0.05 * std::sin(6 * x) * std::cos(5 * y); }
-    std::vector<double> xyz;
-    zq::vector<Cface> faces;
-    Csurface_p surface;
-
-    Wave(int n, int m) {
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                const double x = double(i) / n, y = double(j) / n;
-                xyz.insert(xyz.end(), {x, y, height(x, y)});
-            }
-        faces.resize(2 * n * n);
-        for (int j = 0, f = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const int a = j * (n + 1) + i, b = a + 1, c = a + n + 2, e = a + n + 1;
-                for (const auto& t : {std::array<int, 3>{a, b, c}, std::array<int, 3>{a, c, e}}) {
-                    faces[f].nnode = 3;
-                    for (int k = 0; k < 3; ++k) faces[f].node[k] = t[k];
-                    ++f;
-                }
-            }
-        surface.cvertices.resize((m + 1) * (m + 1));
-        for (int j = 0; j <= m; ++j)
-            for (int i = 0; i <= m; ++i) {
-                Ccvertex& v = surface.cvertices[j * (m + 1) + i];
-                v.x = double(i) / m;
-                v.y = double(j) / m;
-                v.z = height(v.x, v.y) + 1e-4 * std::sin(37.0 * (i + 3 * j));
-                v.id = j * (m + 1) + i;
-            }
-        surface.cfaces.resize(m * m);
-        for (int j = 0; j < m; ++j)
-            for (int i = 0; i < m; ++i) {
-                Cface& f = surface.cfaces[j * m + i];
-                const int a = j * (m + 1) + i;
-                const int q[4] = {a, a + 1, a + m + 2, a + m + 1};
-                f.nnode = 4;
-                f.orient = 1.0;
-                for (int k = 0; k < 4; ++k) f.node[k] = q[k];
-            }
-        surface.ncface = m * m;
-        surface.ncvertex = (m + 1) * (m + 1);
-    }
-};
-
 TEST(MapVertices, SameMappingOnAnyThreadCount) {
-    Wave one(30, 23), many(30, 23);
+    zqtest::ContactWave one(30, 23, 0.0, 1.0, 1e-4), many(30, 23, 0.0, 1.0, 1e-4);
     prepare_surface(one.surface, 0, one.xyz.data(), one.faces, false, 1);
     prepare_surface(many.surface, 0, many.xyz.data(), many.faces, false, 7);
     ASSERT_EQ(one.surface.mapping.size, 24 * 24);
