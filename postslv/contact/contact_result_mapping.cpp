@@ -143,16 +143,16 @@ void CcontactResultMapping::initialize(const wchar_t* path_pslv,
 
     dlog("*** make mapping information");
     const int nthreads = omp_get_max_threads();
-    int32_t next_id = 0;
+    int64_t next_id = 0;
     for (int64_t n = 0; n < d.surfaces.size(); ++n) {
         const int32_t s = d.surfaces.keys[static_cast<size_t>(n)];
         // Ids that no pair uses have no record; the log lists them as unused.
         if (debug_on())
-            for (int32_t gap = next_id; gap < s; ++gap) {
-                log_surface_header(gap, 0);
+            for (int64_t gap = next_id; gap < s; ++gap) {
+                log_surface_header(static_cast<int32_t>(gap), 0);
                 dlog("not used - pass");
             }
-        next_id = s + 1;
+        next_id = int64_t{s} + 1;
         const Csurface& surface = d.surfaces.records[n];
         log_surface_header(s, surface.type);
         if (surface.nface == 0) {

@@ -278,6 +278,27 @@ TEST_F(Mapping, DebugLogBesideTheDatabase) {
     EXPECT_EQ(std::find(again.begin(), again.end(), "*** calculate - 1"), again.end());
 }
 
+TEST_F(Mapping, DebugLogListsEverySurfaceId) {
+    // Surfaces 1 (B-spline) and 3 (polygon) are used; ids 0 and 2 are listed
+    // as not used.
+    const std::string rows = contact_row(5, 3, 1, 1.0, -1.0) + surface_row(3, 2, 0, 4) +
+                             surface_row(1, 1, 0, 1) + fan_surface_rows(0) + bspline_rows(0);
+    ASSERT_EQ(model.init(rows, {{5, 0, 0, 0}}, false, true), -1);
+    const auto lines = lines_of(model.dir.path() / "DEBUG_ContactResultMapping.txt");
+    auto at = std::find(lines.begin(), lines.end(), "*** make mapping information");
+    ASSERT_NE(at, lines.end());
+    const std::string dash(70, '-');
+    const std::vector<std::string> expected = {
+        dash, "- surface.0", "type = 0", "not used - pass",
+        dash, "- surface.1", "type = 1", "nurbs - pass",
+        dash, "- surface.2", "type = 0", "not used - pass",
+        dash, "- surface.3", "type = 2",
+    };
+    ASSERT_GE(lines.end() - at, static_cast<long>(expected.size()) + 1);
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(at[1 + k], expected[k]) << k;
+    EXPECT_EQ(at[1 + expected.size()].rfind("geometry patch boundary min. = ", 0), 0u);
+}
+
 TEST_F(Mapping, DebugLogListsFailuresInVertexOrder) {
     // The turned-over surface faces away from the display: every vertex
     // fails, and the lines of the parallel loop come in vertex order.
