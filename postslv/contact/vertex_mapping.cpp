@@ -88,23 +88,25 @@ void tri_local(const double p0[3], const double p1[3], const double p2[3], const
 }
 
 void make_target(const double* coords, const zq::vector<Cface>& faces, const Cgrid& grid,
-                 MapTarget& target) {
+                 MapTarget& target, int nthreads) {
     target.coords = coords;
     target.faces = &faces;
     target.grid = &grid;
-    target.nnode = 0;
     target.planes.resize(static_cast<size_t>(faces.size));
     target.tris.resize(static_cast<size_t>(faces.size));
+    int64_t nnode = 0;
+    // Each face writes its own entries.
+#pragma omp parallel for schedule(static) num_threads(std::max(1, nthreads)) reduction(max : nnode)
     for (int64_t f = 0; f < faces.size; ++f) {
         const Cface& face = faces[f];
-        for (int k = 0; k < 3; ++k)
-            target.nnode = std::max<int64_t>(target.nnode, int64_t{face.node[k]} + 1);
+        for (int k = 0; k < 3; ++k) nnode = std::max<int64_t>(nnode, int64_t{face.node[k]} + 1);
         FacePlane& plane = target.planes[static_cast<size_t>(f)];
         vec3_copy(face.normal, plane.normal);
         vec3_copy(node_xyz(coords, face.node[0]), plane.p0);
         tri_frame(plane.p0, node_xyz(coords, face.node[1]), node_xyz(coords, face.node[2]),
                   target.tris[static_cast<size_t>(f)]);
     }
+    target.nnode = nnode;
 }
 
 int map_vertex(const Ccvertex& vertex, const MapTarget& target, double r, bool plot_mode,
@@ -246,32 +248,28 @@ void map_vertices(Csurface_p& surface, const double* coords, const zq::vector<Cf
     const double radius = search_radius(surface) + 1e-05;
     dlog("radius_cvertex_ct = ", radius);
 
+    nthreads = std::max(1, nthreads);
     MapTarget target;
-    make_target(coords, faces, grid, target);
+    make_target(coords, faces, grid, target, nthreads);
 
     // Debug lines are kept per vertex and written in vertex order after the
     // loop. An exception in an iteration is kept (the first per thread) and
     // the one of the lowest vertex is rethrown after the loop.
     const bool debug = debug_on();
     std::vector<std::string> logs(debug ? static_cast<size_t>(n) : 0);
-    nthreads = std::max(1, nthreads);
     std::vector<std::exception_ptr> error(static_cast<size_t>(nthreads));
     std::vector<int64_t> error_at(static_cast<size_t>(nthreads), n);
     int fails = 0;
-#pragma omp parallel num_threads(nthreads) reduction(+ : fails)
-    {
+#pragma omp parallel for schedule(dynamic, 1) num_threads(nthreads) reduction(+ : fails)
+    for (int64_t i = 0; i < n; ++i) {
         const size_t t = static_cast<size_t>(omp_get_thread_num());
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t i = 0; i < n; ++i) {
-            if (error[t]) continue;
-            try {
-                fails += map_vertex(surface.cvertices[i], target, radius, plot_mode,
-                                    surface.mapping[i],
-                                    debug ? &logs[static_cast<size_t>(i)] : nullptr);
-            } catch (...) {
-                error[t] = std::current_exception();
-                error_at[t] = i;
-            }
+        if (error[t]) continue;
+        try {
+            fails += map_vertex(surface.cvertices[i], target, radius, plot_mode,
+                                surface.mapping[i], debug ? &logs[static_cast<size_t>(i)] : nullptr);
+        } catch (...) {
+            error[t] = std::current_exception();
+            error_at[t] = i;
         }
     }
 

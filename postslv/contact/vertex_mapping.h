@@ -48,9 +48,10 @@ struct MapTarget {
     std::vector<FacePlane> planes;  // one per face
     std::vector<TriFrame> tris;     // one per face
 };
-// The faces must have their frames (face_frame).
+// The faces must have their frames (face_frame). Filled in parallel on
+// nthreads threads.
 void make_target(const double* coords, const zq::vector<Cface>& faces, const Cgrid& grid,
-                 MapTarget& target);
+                 MapTarget& target, int nthreads = 1);
 
 // Maps one contact vertex with search radius r onto the faces of a target.
 // Returns 1 for a vertex that cannot be mapped (0 in plot mode, where it

@@ -149,6 +149,14 @@ TEST_F(Mapping, SurfaceSharedByTwoGroupsServesOnlyTheGroupItIsMappedOn) {
     const auto results = model.calc(4, 1, rows_of({{}, {point_on_f0()}}));
     EXPECT_EQ(results[0].size, 0);
     expect_row(results[1], {{0, 3.9}, {1, 1.65}, {2, 0.45}});
+
+    // A surface marked not used (nface 0) is never prepared: its points fail.
+    Model unused;
+    unused.groups.add_square();
+    ASSERT_EQ(unused.init(fan_rows() + "UPDATE SURFACE SET NFACE = 0;", {{5, 0, 0, 0}}), -1);
+    EXPECT_EQ(unused.mapping.data->surfaces_p.find(0)->mapped_group, -1);
+    unused.calc(4, 1, rows_of({{point_on_f0()}}), &code);
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(Mapping, EmptyRequestAndUntouchedNodes) {
