@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <locale>
@@ -47,9 +48,14 @@ std::string log_path_for(const std::string& path_pslv) {
     return path_pslv.substr(0, slash) + "/" + kLogFileName;
 }
 
-void open_log(const std::string& path) {
+void open_log(const std::string& path, const std::string& keep) {
     close_log();
     g_log.clear();
+    std::error_code ec;
+    if (std::filesystem::equivalent(path, keep, ec)) {
+        g_log.setstate(std::ios::failbit);  // never truncate the database
+        return;
+    }
     g_log.open(path, std::ios::out | std::ios::trunc);
     g_log.imbue(std::locale::classic());
 }

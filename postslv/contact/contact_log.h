@@ -34,9 +34,10 @@ void reset_calculations();
 // without '/', so the log goes to the current folder and never replaces the
 // database.
 std::string log_path_for(const std::string& path_pslv);
-// Closes the log if open, then opens path for writing, truncating it. A failed
-// open leaves the stream failed: lines are lost.
-void open_log(const std::string& path);
+// Closes the log if open, then opens path for writing, truncating it, unless
+// path names the same file as keep (the database). A failed or refused open
+// leaves the stream failed: lines are lost.
+void open_log(const std::string& path, const std::string& keep);
 void close_log();
 // Appends text (whole lines) to the log and flushes.
 void write_log(std::string_view text);

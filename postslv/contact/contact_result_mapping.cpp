@@ -95,7 +95,7 @@ void CcontactResultMapping::initialize(const wchar_t* path_pslv,
     if (nodes->size < d.ngroup || npatch->size < d.ngroup) throw 1;
 
     if (debug_on()) {
-        open_log(log_path_for(d.path_pslv));
+        open_log(log_path_for(d.path_pslv), d.path_pslv);
         dlog(kEquals57);
         dlog("*** initialize");
         dlog(kEquals57);

@@ -334,6 +334,15 @@ TEST_F(Mapping, NoLogWithoutDebug) {
     EXPECT_EQ(std::distance(fs::directory_iterator(model.dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST_F(Mapping, LogNeverReplacesTheDatabase) {
+    // A database that carries the log's own name is read, not truncated.
+    model.db = model.dir.path() / "DEBUG_ContactResultMapping.txt";
+    write_db(model.db, fan_rows());
+    const auto size = fs::file_size(model.db);
+    ASSERT_EQ(model.init(fan_rows(), {{5, 0, 0, 0}}, false, true), -1);
+    EXPECT_EQ(fs::file_size(model.db), size);
+}
+
 TEST_F(Mapping, LogOfAPathWithoutFolderGoesToTheCurrentFolder) {
     const fs::path cwd = fs::current_path();
     fs::current_path(model.dir.path());
