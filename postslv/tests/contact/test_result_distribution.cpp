@@ -142,19 +142,22 @@ TEST_F(Distribution, SideFilterByDirectionValue) {
 
 TEST_F(Distribution, PairsMergeIntoTheirGroups) {
     // Pairs 5 and 6 are the same contact; the second point carries three
-    // times the values: sums add up (4x), running means average (2x).
+    // times the values (val_h excepted): sums add up, 1 + 3 = 4 times (1 + 9
+    // for the products of two scaled values, kinds 12 and 13), running means
+    // average, (1 + 3) / 2 = 2 times.
     ASSERT_EQ(model.init(pair_rows() + contact_row(6, 0, 1, 1.0, -1.0),
                          {{5, 0, 0, 1}, {6, 0, 0, 1}}),
               -1);
     const auto rows = rows_of({{point_p1()}, {point_p1(3.0)}});
-    for (const KindCase& c : {sum_case(4, 6), mean_case(5, 2)}) {
+    const double factor[15] = {4, 2, 2, 4, 4, 2, 2, 2, 2, 4, 4, 4, 10, 10, 4};
+    for (const KindCase& c : kind_cases()) {
         SCOPED_TRACE(c.kind);
-        const double f = c.kind == 4 ? 4.0 : 2.0;
+        const double f = factor[c.kind];
         const auto results = model.calc(c.kind, 0, rows);
         expect_row(results[0],
-                   {{0, f * c.group0[0]}, {1, f * c.group0[1]}, {2, f * c.group0[2]}});
+                   {{0, f * c.group0[0]}, {1, f * c.group0[1]}, {2, f * c.group0[2]}}, 1e-11);
         expect_row(results[1],
-                   {{0, f * c.group1[0]}, {1, f * c.group1[1]}, {2, f * c.group1[2]}});
+                   {{0, f * c.group1[0]}, {1, f * c.group1[1]}, {2, f * c.group1[2]}}, 1e-11);
     }
     // Kind 10 is kind 4 minus kind 11, node by node.
     const auto d = model.calc(4, 0, rows), e = model.calc(11, 0, rows), de = model.calc(10, 0, rows);
