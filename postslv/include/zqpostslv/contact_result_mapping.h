@@ -68,6 +68,8 @@ struct Cctpoint {
     int32_t icface_j;  // index of the side-j contact face
     double val_n;      // face-averaged (kind 1)
 };
+static_assert(sizeof(Cctpoint) == 39 * sizeof(double) + 2 * sizeof(int32_t),
+              "Cctpoint holds 39 doubles and 2 int32 without padding");
 
 // One mapped result: 0-based node index within its geometry group and value.
 struct CResult {
