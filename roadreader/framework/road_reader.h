@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "KXRoadReader/KXRoadReader.h"
+#include "KXUtil/KXBase.h"
 
 namespace KX::Road {
 

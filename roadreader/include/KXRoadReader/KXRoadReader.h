@@ -37,7 +37,12 @@
 #include <cstddef>
 
 #include "KXRoadReader/KXRoadExport.h"
-#include "KXUtil/KXBase.h"
+
+// The handle type: the reference-counted interface root of the utility
+// library (KXUtil/KXBase.h), used here only as an opaque pointer.
+namespace KX {
+class IBase;
+}
 
 namespace KX::Road {
 
