@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "KXStringUtf8.h"
+#include "text/KXStringUtf8.h"
 #include "KXUtil/KXStorage.h"
 
 namespace {

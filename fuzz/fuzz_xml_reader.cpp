@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "KXDebugInternal.h"
-#include "KXStringUtf8.h"
+#include "core/KXDebugInternal.h"
+#include "text/KXStringUtf8.h"
 #include "KXUtil/KXStorage.h"
 #include "io/XmlStorage.h"
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "KXDebugInternal.h"
-#include "KXStringUtf8.h"
+#include "core/KXDebugInternal.h"
+#include "text/KXStringUtf8.h"
 #include "KXUtil/KXDebug.h"
 
 namespace KX::IO::Xml {

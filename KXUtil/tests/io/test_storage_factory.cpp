@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "io/xml_support.h"
+#include "xml_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KXUtil/KXException.h"
-#include "io/xml_support.h"
+#include "xml_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "io/xml_support.h"
+#include "xml_support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "KXUtil/KXException.h"
-#include "io/xml_support.h"
+#include "xml_support.h"
 
 namespace {
 
