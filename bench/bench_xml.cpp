@@ -1,5 +1,5 @@
 // XML storages against raw libxml2 calls doing the same work, measured in one
-// run, on a document of 10^5 records (about 11 MB):
+// run, on a document of 10^5 records (about 13 MB):
 //   <Record id="7" name="record-7" value="0.142857" flag="true">
 //     <Pos X="7" Y="3.5" Z="-7"/>
 //   </Record>
@@ -125,37 +125,62 @@ void StreamWrite(const std::string& path) {
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 
+const char* const kRecordAttributes[4] = {"id", "name", "value", "flag"};
+const char* const kAxes[3] = {"X", "Y", "Z"};
+
+// Record r's attribute texts, formatted as the storages' defaults (%d, %G).
+struct RawRecord {
+    char text[4][32];
+    char xyz[3][32];
+    explicit RawRecord(int r) {
+        std::snprintf(text[0], sizeof text[0], "%d", r);
+        std::snprintf(text[1], sizeof text[1], "record-%d", r);
+        std::snprintf(text[2], sizeof text[2], "%G", Value(r));
+        std::snprintf(text[3], sizeof text[3], "%s", r % 2 == 0 ? "true" : "false");
+        const double p[3] = {double(r), r * 0.5, double(-r)};
+        for (int i = 0; i < 3; ++i) std::snprintf(xyz[i], sizeof xyz[i], "%G", p[i]);
+    }
+};
+
 void RawDomWrite(const std::string& path) {
     xmlDocPtr doc = xmlNewDoc(X("1.0"));
     xmlNodePtr root = xmlNewNode(nullptr, X("Records"));
     xmlDocSetRootElement(doc, root);
-    char buf[64];
     for (int r = 0; r < kRecords; ++r) {
+        const RawRecord t(r);
         xmlNodePtr rec = xmlNewChild(root, nullptr, X("Record"), nullptr);
-        std::snprintf(buf, sizeof buf, "%d", r);
-        xmlSetProp(rec, X("id"), X(buf));
-        std::snprintf(buf, sizeof buf, "record-%d", r);
-        xmlSetProp(rec, X("name"), X(buf));
-        std::snprintf(buf, sizeof buf, "%G", Value(r));
-        xmlSetProp(rec, X("value"), X(buf));
-        xmlSetProp(rec, X("flag"), X(r % 2 == 0 ? "true" : "false"));
+        for (int i = 0; i < 4; ++i) xmlSetProp(rec, X(kRecordAttributes[i]), X(t.text[i]));
         xmlNodePtr pos = xmlNewChild(rec, nullptr, X("Pos"), nullptr);
-        const double xyz[3] = {double(r), r * 0.5, double(-r)};
-        const char* names[3] = {"X", "Y", "Z"};
-        for (int i = 0; i < 3; ++i) {
-            std::snprintf(buf, sizeof buf, "%G", xyz[i]);
-            xmlSetProp(pos, X(names[i]), X(buf));
-        }
+        for (int i = 0; i < 3; ++i) xmlSetProp(pos, X(kAxes[i]), X(t.xyz[i]));
     }
     if (xmlSaveFormatFile(path.c_str(), doc, 1) < 0) std::abort();
     xmlFreeDoc(doc);
 }
 
-double PropNumber(xmlNodePtr n, const char* name) {
-    xmlChar* v = xmlGetProp(n, X(name));
-    const double d = v ? std::strtod(reinterpret_cast<char*>(v), nullptr) : 0.0;
-    xmlFree(v);
-    return d;
+// Reads a record's values (or a Pos element's) through get(name), which
+// returns a library copy of the attribute.
+template <class Get>
+void RawReadRecord(Get get) {
+    const auto number = [&](const char* name) {
+        xmlChar* v = get(name);
+        const double d = v ? std::strtod(reinterpret_cast<char*>(v), nullptr) : 0.0;
+        xmlFree(v);
+        return d;
+    };
+    g_sink += number("id") + number("value");
+    xmlChar* flag = get("flag");
+    xmlChar* name = get("name");
+    g_sink += (flag && xmlStrEqual(flag, X("true"))) + xmlStrlen(name);
+    xmlFree(flag);
+    xmlFree(name);
+}
+template <class Get>
+void RawReadPos(Get get) {
+    for (const char* axis : kAxes) {
+        xmlChar* v = get(axis);
+        g_sink += v ? std::strtod(reinterpret_cast<char*>(v), nullptr) : 0.0;
+        xmlFree(v);
+    }
 }
 
 void RawDomRead(const std::string& path) {
@@ -163,45 +188,29 @@ void RawDomRead(const std::string& path) {
     if (!doc) std::abort();
     for (xmlNodePtr rec = xmlFirstElementChild(xmlDocGetRootElement(doc)); rec; rec = xmlNextElementSibling(rec)) {
         if (!xmlStrEqual(rec->name, X("Record"))) continue;
-        g_sink += PropNumber(rec, "id") + PropNumber(rec, "value");
-        xmlChar* flag = xmlGetProp(rec, X("flag"));
-        xmlChar* name = xmlGetProp(rec, X("name"));
-        g_sink += (flag && xmlStrEqual(flag, X("true"))) + xmlStrlen(name);
-        xmlFree(flag);
-        xmlFree(name);
+        RawReadRecord([&](const char* n) { return xmlGetProp(rec, X(n)); });
         for (xmlNodePtr c = xmlFirstElementChild(rec); c; c = xmlNextElementSibling(c))
             if (xmlStrEqual(c->name, X("Pos"))) {
-                g_sink += PropNumber(c, "X") + PropNumber(c, "Y") + PropNumber(c, "Z");
+                RawReadPos([&](const char* n) { return xmlGetProp(c, X(n)); });
                 break;
             }
     }
     xmlFreeDoc(doc);
 }
 
-double AttrNumber(xmlTextReaderPtr r, const char* name) {
-    xmlChar* v = xmlTextReaderGetAttribute(r, X(name));
-    const double d = v ? std::strtod(reinterpret_cast<char*>(v), nullptr) : 0.0;
-    xmlFree(v);
-    return d;
-}
-
 void RawStreamRead(const std::string& path) {
     xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_HUGE | XML_PARSE_NONET);
     if (!r) std::abort();
+    const auto get = [&](const char* n) { return xmlTextReaderGetAttribute(r, X(n)); };
     int n = 0;
     while (xmlTextReaderRead(r) == 1) {
         if (xmlTextReaderNodeType(r) != XML_READER_TYPE_ELEMENT) continue;
         const xmlChar* name = xmlTextReaderConstName(r);
         if (xmlStrEqual(name, X("Record"))) {
             ++n;
-            g_sink += AttrNumber(r, "id") + AttrNumber(r, "value");
-            xmlChar* flag = xmlTextReaderGetAttribute(r, X("flag"));
-            xmlChar* nm = xmlTextReaderGetAttribute(r, X("name"));
-            g_sink += (flag && xmlStrEqual(flag, X("true"))) + xmlStrlen(nm);
-            xmlFree(flag);
-            xmlFree(nm);
+            RawReadRecord(get);
         } else if (xmlStrEqual(name, X("Pos"))) {
-            g_sink += AttrNumber(r, "X") + AttrNumber(r, "Y") + AttrNumber(r, "Z");
+            RawReadPos(get);
         }
     }
     xmlFreeTextReader(r);
@@ -214,23 +223,12 @@ void RawStreamWrite(const std::string& path) {
     xmlTextWriterSetIndentString(w, X("  "));
     xmlTextWriterStartDocument(w, "1.0", "utf-8", nullptr);
     xmlTextWriterStartElement(w, X("Records"));
-    char buf[64];
     for (int r = 0; r < kRecords; ++r) {
+        const RawRecord t(r);
         xmlTextWriterStartElement(w, X("Record"));
-        std::snprintf(buf, sizeof buf, "%d", r);
-        xmlTextWriterWriteAttribute(w, X("id"), X(buf));
-        std::snprintf(buf, sizeof buf, "record-%d", r);
-        xmlTextWriterWriteAttribute(w, X("name"), X(buf));
-        std::snprintf(buf, sizeof buf, "%G", Value(r));
-        xmlTextWriterWriteAttribute(w, X("value"), X(buf));
-        xmlTextWriterWriteAttribute(w, X("flag"), X(r % 2 == 0 ? "true" : "false"));
+        for (int i = 0; i < 4; ++i) xmlTextWriterWriteAttribute(w, X(kRecordAttributes[i]), X(t.text[i]));
         xmlTextWriterStartElement(w, X("Pos"));
-        const double xyz[3] = {double(r), r * 0.5, double(-r)};
-        const char* names[3] = {"X", "Y", "Z"};
-        for (int i = 0; i < 3; ++i) {
-            std::snprintf(buf, sizeof buf, "%G", xyz[i]);
-            xmlTextWriterWriteAttribute(w, X(names[i]), X(buf));
-        }
+        for (int i = 0; i < 3; ++i) xmlTextWriterWriteAttribute(w, X(kAxes[i]), X(t.xyz[i]));
         xmlTextWriterEndElement(w);
         xmlTextWriterEndElement(w);
     }

@@ -4,8 +4,6 @@
 // serialising, loading the text again and serialising once more gives the
 // same text; a matrix read either succeeds or throws the documented
 // invalid-argument error.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,16 +13,12 @@
 
 #include "text/KXStringUtf8.h"
 #include "KXUtil/KXStorage.h"
+#include "xml_fuzz_input.h"
 
 namespace {
 
 using KX::ItfPtr;
 namespace IO = KX::IO;
-
-const std::string& TempPath() {
-    static const std::string p = "/tmp/fuzz_xml_dom_" + std::to_string(::getpid()) + ".xml";
-    return p;
-}
 
 void ReadEverything(IO::IInStream* s, int depth) {
     const wchar_t* names[] = {L"a", L"X", L"v", L"m", L"Element", L"item"};
@@ -61,12 +55,8 @@ void Read(IO::IStorage* storage, bool asElement) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1 << 16)) return 0;
-    if (FILE* f = std::fopen(TempPath().c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    const std::wstring path(TempPath().begin(), TempPath().end());
+    if (size > xmlfuzz::kMaxInput) return 0;
+    const std::wstring path = xmlfuzz::WriteInput("xml_dom", data, size);
     if (ItfPtr<IO::IStorage> s = IO::CreateStorage(path.c_str(), IO::XmlDom, IO::Read, false)) Read(s, false);
 
     ItfPtr<IO::IStorage> s = IO::CreateStorage(nullptr, IO::XmlDom, IO::Read, true);

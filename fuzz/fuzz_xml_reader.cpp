@@ -5,8 +5,6 @@
 // must see what the DOM sees: walking the DOM tree in document order, the
 // reader finds every element by name, in order, with the same attribute
 // values.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +14,13 @@
 #include "core/KXDebugInternal.h"
 #include "text/KXStringUtf8.h"
 #include "KXUtil/KXStorage.h"
+#include "xml_fuzz_input.h"
 #include "io/XmlStorage.h"
 
 namespace {
 
 using KX::ItfPtr;
 namespace IO = KX::IO;
-
-const std::string& TempPath() {
-    static const std::string p = "/tmp/fuzz_xml_reader_" + std::to_string(::getpid()) + ".xml";
-    return p;
-}
 
 std::wstring Wide(const xmlChar* s) { return KX::Utf8::ToWide(reinterpret_cast<const char*>(s)); }
 
@@ -58,12 +52,8 @@ bool Same(const xmlNode* node, IO::IInStream* reader, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1 << 16)) return 0;
-    if (FILE* f = std::fopen(TempPath().c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-    const std::wstring path(TempPath().begin(), TempPath().end());
+    if (size > xmlfuzz::kMaxInput) return 0;
+    const std::wstring path = xmlfuzz::WriteInput("xml_reader", data, size);
 
     // The reader alone, in both value forms, with whatever it can read.
     for (bool asElement : {false, true}) {

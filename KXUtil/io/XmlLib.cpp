@@ -62,8 +62,8 @@ void ErrorToTrace(void*, xmlErrorPtr error) {
         KX::Debug::Trace("XML: %s", message);
 }
 
-// The slots are looked up once per guard (each lookup finds the calling
-// thread's library state), because the text writer takes a guard per call.
+// Each slot is looked up once per guard (a lookup finds the calling thread's
+// library state).
 ErrorsToTrace::ErrorsToTrace()
     : m_structuredSlot(__xmlStructuredError()),
       m_structuredContextSlot(__xmlStructuredErrorContext()),

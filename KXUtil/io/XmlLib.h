@@ -53,9 +53,9 @@ void ReleaseLibrary(Cleanup kind);
 // Error handlers that send the library's messages to KX::Debug::Trace in place
 // of standard error.
 void ErrorToTrace(void* userData, xmlErrorPtr error);
-// For the calls whose errors go to the library's thread-wide handlers (text
-// writer, saving, tree editing): sets the trace handlers for its lifetime and
-// puts the caller's back afterwards.
+// For the calls whose errors go to the library's thread-wide handlers (saving,
+// XPath, opening and closing files): sets the trace handlers of the calling
+// thread for its lifetime and puts the caller's back afterwards.
 class ErrorsToTrace {
 public:
     ErrorsToTrace();

@@ -34,7 +34,10 @@ struct Source {
             const size_t n = std::min(static_cast<size_t>(len), s->prolog.size() - s->offset);
             std::memcpy(buf, s->prolog.data() + s->offset, n);
             s->offset += n;
-            if (s->offset == s->prolog.size()) std::string().swap(s->prolog), s->offset = 0;
+            if (s->offset == s->prolog.size()) {  // handed over: free the copy
+                std::string().swap(s->prolog);
+                s->offset = 0;
+            }
             return static_cast<int>(n);
         }
         return s->Pull(buf, len);
