@@ -100,8 +100,8 @@ void initial_info(const ElementType& t, const double* X, const double* R, const 
     const int32_t n = t.nodes;
     double F0[9], c0[3];
     t.frame(X, F0, c0);
-    const double* Y = info;
-    local_coords(n, X, F0, c0, info);
+    double* Y = info;
+    local_coords(n, X, F0, c0, Y);
     relative_orientations(n, R, F0, info + orientations_at(n));
     double* dN = info + derivatives_at(n);
     for (int32_t p = 0; p < f.points; ++p) in_plane_derivatives(f, f.point_xi[p], Y, dN + 2 * n * p);
@@ -159,7 +159,7 @@ void entry(const ElementType& t, const int32_t nodes[], const int32_t idx_node[]
         gather_node_coords(n, nodes, idx_node, pRI, x);
         gather_node_rotations(n, nodes, idx_node, pEI, R);
         initial_info(t, x, R, pAfI, property, material, info);
-    } else if (flag == 0) {
+    } else if (flag == 0 && record) {
         gather_node_coords(n, nodes, idx_node, pRC, x);
         gather_node_rotations(n, nodes, idx_node, pEC, R);
         double node_strain[kStrainRow * kMaxElementNodes], node_stress[kStressRow * kMaxElementNodes];

@@ -15,7 +15,7 @@
 // Entries: flag 1 writes the information block from the initial positions pRI
 // and Euler angles pEI (and pAfI for orthotropic materials); flag 0 recovers
 // the step from pRC, pEC and the block into the record; any other flag, a null
-// property or a null material does nothing. Information block, n nodes, P
+// property, material or (flag 0) record does nothing. Information block, n nodes, P
 // sampling points (n and P are the row's, elements/element_table.h):
 //   [3n]      initial local coordinates Y_k = F0^T (X_k - c0), 3 per node
 //   [9n]      relative orientations C_k = R_k^T F0, column-major, per node
