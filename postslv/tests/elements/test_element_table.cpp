@@ -90,12 +90,17 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
             }
     }
     // Codes without a kernel family, and codes outside the table.
-    for (int code : {0, 1, 6, 17, 13, 21, -1}) {
+    for (int code : {1, 6, 17, 13, 21, -1}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(zq::element_type(code).shape, nullptr);
         EXPECT_EQ(zq::element_type(code).kernel, nullptr);
     }
-    EXPECT_EQ(zq::element_type(zq::Line2).orthotropic_size, 0);
+    // The beam: a kernel without a shape family or a frame of the table.
+    const ElementType& beam = zq::element_type(zq::Line2);
+    EXPECT_EQ(beam.shape, nullptr);
+    EXPECT_EQ(beam.frame, nullptr);
+    EXPECT_NE(beam.kernel, nullptr);
+    EXPECT_EQ(beam.orthotropic_size, 0);
     EXPECT_EQ(zq::element_type(21).nodes, -1);
 }
 
