@@ -267,18 +267,33 @@ TEST(StrainStressDriver, PropertyOfTheWrongKindSkipsTheElement) {
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) b.add_node(i, j, k);
-    const int32_t shell = b.add_property<zq::Cpshell>(b.add_material(1, 0.4, 0.25));
+    const int32_t mat = b.add_material(1, 0.4, 0.25);
+    const int32_t shell = b.add_property<zq::Cpshell>(mat);
+    const int32_t solid = b.solid_property(mat)->index;
     b.add_element(zq::Hex8, {0, 1, 3, 2, 4, 5, 7, 6}, shell);
+    b.add_element(zq::Line2, {0, 7}, solid);  // a beam with a solid property
     b.finish();
     Contour ct(b, 0);
-    EXPECT_EQ(ct.info.size(), 216u);
+    EXPECT_EQ(ct.info.size(), 216u + 19u);
     ct.initial();
-    ct.records[0].stress_elem[0] = 7.0;  // what the caller left there
+    for (double v : ct.info) EXPECT_EQ(v, 0.0) << "no block written";
     std::vector<double> x = b.X, e = b.EI;
-    ct.step(x, e);
-    EXPECT_EQ(ct.records[0].stress_elem[0], 7.0);
-    EXPECT_EQ(ct.records[0].nnode, 0);
-    EXPECT_EQ(ct.elem_stress[0], 7.0f);
+    x[3 * 7] += 0.01;
+    for (int32_t el = 0; el < 2; ++el) {
+        SCOPED_TRACE(el);
+        ct.records[el].stress_elem[0] = 7.0;  // what the caller left there
+        ct.step(x, e);
+        EXPECT_EQ(ct.records[el].stress_elem[0], 7.0);
+        EXPECT_EQ(ct.records[el].nnode, 0);
+        EXPECT_EQ(ct.elem_stress[12 * el], 7.0f);
+    }
+    // The plot function adds nothing for them, but counts them.
+    std::vector<double> rows(3 * 10, 0.0);
+    double strain[12], stress[6];
+    plot_strain_stress_nstep_common(&b.part, rows.data(), rows.data(), nullptr, rows.data(),
+                                    rows.data(), b.AfI, &b.props, &b.mats, 0, 1, 0,
+                                    b.part.ids_node[0], strain, stress);
+    for (double v : stress) EXPECT_EQ(v, 0.0);
 }
 
 TEST(StrainStressDriver, ElementAccessorOrderAndCounts) {
