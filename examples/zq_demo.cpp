@@ -1,6 +1,6 @@
 // Demo of the libraries on bundled sample data: kinematic functions, a strain
 // and stress contour of a solid block and of a beam, unit conversions, a
-// fatigue job.
+// fatigue job, an RDF road section.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
@@ -9,6 +9,7 @@ void demo_contour(const char* data_dir);
 void demo_beam(const char* data_dir);
 void demo_units(const char* data_dir);
 void demo_fatigue(const char* data_dir);
+void demo_road(const char* data_dir);
 
 namespace {
 
@@ -39,5 +40,6 @@ int main() {
     demo_beam(ZQ_DEMO_DATA_DIR);
     demo_units(ZQ_DEMO_DATA_DIR);
     demo_fatigue(ZQ_DEMO_DATA_DIR);
+    demo_road(ZQ_DEMO_DATA_DIR);
     return 0;
 }
