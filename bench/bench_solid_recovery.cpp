@@ -101,8 +101,6 @@ public:
     }
 };
 
-}  // namespace
-
 // Per element and per node cost of each family against Hex8 (the first
 // mesh), from the rates of the same run.
 void print_family_costs(const Mesh& hex8, const std::vector<const Mesh*>& families) {
@@ -122,6 +120,8 @@ void print_family_costs(const Mesh& hex8, const std::vector<const Mesh*>& famili
     std::printf("cost relative to Hex8 (time per element, and per element node); goal: node "
                 "cost at most 2\n");
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

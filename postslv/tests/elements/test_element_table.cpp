@@ -148,18 +148,11 @@ void sample_points(zq::PointValues& pts) {
 }
 
 TEST(NodalRules, ConstantFieldsReachEveryNodeAndMidsidesAreMeans) {
-    // Every row with a nodal rule, and the quadratic families with the
-    // own-point rule their kernels take (corners from their own point,
-    // mid-side nodes the mean of their corners).
+    // Every row with a nodal rule (the quadratic solids: corners from their
+    // own point, mid-side nodes the mean of their corners).
     std::vector<ElementType> rows;
-    for (const ElementType& t : zq::element_types()) {
+    for (const ElementType& t : zq::element_types())
         if (t.nodal_rule) rows.push_back(t);
-        else if (t.shape && t.shape->node_point && t.property == zq::PropertyKind::Solid) {
-            ElementType q = t;
-            q.nodal_rule = zq::own_point_rule;
-            rows.push_back(q);
-        }
-    }
     ASSERT_FALSE(rows.empty());
     for (const ElementType& t : rows) {
         SCOPED_TRACE(t.name);
