@@ -3,9 +3,11 @@
 // count (six tets per cell, 28^3 cells) and a 354 x 354 plate of Quad4 shells
 // (125,316 elements, nodal rotations varying), under a generic deformation,
 // averaging mode 0. Prints, in one run: elements per second on one thread and
-// on all threads, the speed-up, the bytes a step touches per second against a
-// plain copy of buffers of the same size on all threads, and each family's
-// cost per element and per node relative to Hex8.
+// on all threads, the speed-up, and the bytes a step touches per second
+// against a plain copy of buffers of the same size on all threads. Then the
+// shells and the quadratic solids (the Quad4 plate, a 30^3 Hex20 block, a
+// 16^3-cell Tet10 block): elements per second on one and all threads and the
+// cost per element and per node relative to Hex8 in the same run.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -30,7 +32,7 @@ struct Mesh {
     double bytes_per_step = 0;
 
     Mesh(const char* n, int cells, bool tets)
-        : Mesh(n, [=](zqtest::Body& b) { zqtest::add_block(b, cells, cells, cells, tets); }) {}
+        : Mesh(n, [&](zqtest::Body& b) { zqtest::add_block(b, cells, cells, cells, tets); }) {}
     Mesh(const char* n, const std::function<void(zqtest::Body&)>& build) : name(n) {
         build(body);
         body.finish();
@@ -101,25 +103,24 @@ public:
     }
 };
 
-// Cost per element (and per element node) of each mesh's step relative to
-// the Hex8 step of the same run, on one thread and on all threads.
-void print_cost_relative_to(const Mesh& ref, const std::vector<Mesh*>& meshes) {
-    const std::string r = std::string("step/") + ref.name;
-    const double ref_one = g_rate[r + "/1thread el"], ref_many = g_rate[r + "/allthreads el"];
-    const int ref_nodes = zq::element_type(ref.body.part.type_elem[0]).nodes;
-    std::printf("\n%-6s %16s %16s %16s\n", "mesh", "per el, 1 thr", "per el, all thr",
-                "per node, 1 thr");
-    for (const Mesh* m : meshes) {
-        if (m == &ref) continue;
+// Per element and per node cost of each family against Hex8 (the first
+// mesh), from the rates of the same run.
+void print_family_costs(const Mesh& hex8, const std::vector<const Mesh*>& families) {
+    std::printf("\n%-6s %9s %12s %14s %9s %18s %18s\n", "family", "elements", "el/s 1 thr",
+                "el/s all thr", "speed-up", "el cost 1/all thr", "node cost 1/all");
+    const std::string h = std::string("step/") + hex8.name;
+    const double hex_one = g_rate[h + "/1thread el"], hex_all = g_rate[h + "/allthreads el"];
+    for (const Mesh* m : families) {
         const std::string s = std::string("step/") + m->name;
         const double one = g_rate[s + "/1thread el"], many = g_rate[s + "/allthreads el"];
-        const int nodes = zq::element_type(m->body.part.type_elem[0]).nodes;
-        const double per_el = one > 0 ? ref_one / one : 0.0;
-        std::printf("%-6s %16.2f %16.2f %16.2f\n", m->name, per_el, many > 0 ? ref_many / many : 0.0,
-                    per_el * ref_nodes / nodes);
+        const int n = zq::element_type(m->body.part.type_elem[0]).nodes;
+        const double c1 = one > 0 ? hex_one / one : 0.0, ca = many > 0 ? hex_all / many : 0.0;
+        std::printf("%-6s %9d %12.3g %14.3g %9.2f %8.2f / %-7.2f %8.2f / %-7.2f\n", m->name,
+                    m->body.part.nelem, one, many, one > 0 ? many / one : 0.0, c1, ca, c1 * 8 / n,
+                    ca * 8 / n);
     }
-    std::printf("cost relative to %s in this run; a family far above its arithmetic (say over 2 "
-                "per node) is checked for work in the step\n", ref.name);
+    std::printf("cost relative to Hex8 (time per element, and per element node); goal: node "
+                "cost at most 2\n");
 }
 
 }  // namespace
@@ -139,6 +140,15 @@ int main(int argc, char** argv) {
                                      static_cast<size_t>(m->bytes_per_step / 2))
             ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
     }
+    // The quadratic solids: step passes only.
+    Mesh hex20("Hex20", [](zqtest::Body& b) { zqtest::add_quadratic_block(b, 30, 30, 30, false); });
+    Mesh tet10("Tet10", [](zqtest::Body& b) { zqtest::add_quadratic_block(b, 16, 16, 16, true); });
+    for (Mesh* m : {&hex20, &tet10}) {
+        benchmark::RegisterBenchmark((std::string("step/") + m->name + "/1thread").c_str(), run_step, m, 1)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+        benchmark::RegisterBenchmark((std::string("step/") + m->name + "/allthreads").c_str(), run_step, m, all)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+    }
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -154,6 +164,6 @@ int main(int argc, char** argv) {
                     copy_bw > 0 ? step_bw / copy_bw : 0.0);
     }
     std::printf("threads: %d; goals: Hex8 speed-up >= 6 on 8 threads, ratio >= 0.5 once memory-bound\n", all);
-    print_cost_relative_to(hex, meshes);
+    print_family_costs(hex, {&quad4, &hex20, &tet10});
     return 0;
 }

@@ -1,70 +1,126 @@
-// A flexible body for the demo sections: a mesh of one part over std::vectors
-// (node n has identifier n + 1 and input row n, element e identifier e + 1;
-// elements are added with their type code, property index and node numbers in
-// the host's order), and a contour over it with one isotropic material and
-// one property, its caller-owned buffers and its passes. Positions and Euler
-// angles are 3 doubles per node row.
+// What every contour section of the demo sets up, as a host would: a mesh over
+// std::vectors (node n has identifier n + 1 and input row n; element e has
+// identifier e + 1), a one-material table, and the caller-owned buffers of a
+// contour (averaging mode 0, one output row per node) with its two passes.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "zqpostslv/strain_stress.h"
 
-class DemoMesh : public zq::IPartBase_new {
-public:
-    explicit DemoMesh(int32_t nodes);
-    // Returns the element's index.
-    int32_t add(zq::APIElementType type, std::initializer_list<int32_t> nodes, int32_t prop);
-    // Call after the last element: points the interface fields at the vectors.
-    void finish();
-    // The node-to-element lists of the contour passes.
-    zq::NodeElementLists node_elements() const;
-    // The rows of the given elements, in visiting order, as the XY-plot function
-    // reads them: for each element, one row of `per_node` (3 per node row) per
-    // element node, in the host's order (the kernels' order for every family
-    // but Hex20 and Wedge15).
-    std::vector<double> plot_rows(const std::vector<int>& elements,
-                                  const std::vector<double>& per_node) const;
+namespace demo {
 
+class Mesh : public zq::IPartBase_new {
+public:
+    std::vector<int32_t> ids, rows, eids, props, starts, conn;
+    std::vector<zq::APIElementType> types;
+    std::vector<std::vector<int>> of_node;
+
+    explicit Mesh(int nodes) : of_node(nodes) {
+        for (int n = 0; n < nodes; ++n) {
+            ids.push_back(n + 1);
+            rows.push_back(n);
+        }
+    }
+    // Element of the given type and nodes (host order), property 0.
+    void add_element(zq::APIElementType type, const std::vector<int32_t>& nodes) {
+        const int e = static_cast<int>(types.size());
+        eids.push_back(e + 1);
+        types.push_back(type);
+        props.push_back(0);
+        starts.push_back(static_cast<int32_t>(conn.size()));
+        for (int32_t v : nodes) {
+            conn.push_back(v);
+            of_node[v].push_back(e);
+        }
+    }
+    // Points the interface at the vectors; after the last element.
+    void publish() {
+        nnode = static_cast<int32_t>(ids.size());
+        id_node = ids.data();
+        idx_node = rows.data();
+        nelem = static_cast<int32_t>(types.size());
+        id_elem = eids.data();
+        type_elem = types.data();
+        prop_elem = props.data();
+        start_elem = starts.data();
+        node_elem = conn.data();
+        nnode_elem = static_cast<int32_t>(conn.size());
+    }
+    // The rows of the given elements in visiting order, as the XY-plot function
+    // reads them: one row of per_node (3 doubles per node) per element node, in
+    // the host's order (the kernels' order for every family but Hex20 and Wedge15).
+    std::vector<double> rows_of(const std::vector<int>& elements,
+                                const std::vector<double>& per_node) const {
+        std::vector<double> rows;
+        for (int e : elements) {
+            const size_t end = e + 1 < static_cast<int>(starts.size()) ? starts[e + 1] : conn.size();
+            for (size_t i = starts[e]; i < end; ++i)
+                rows.insert(rows.end(), &per_node[3 * conn[i]], &per_node[3 * conn[i] + 3]);
+        }
+        return rows;
+    }
     int32_t GetNodeFromID(int32_t ID) const override { return ID - 1; }
     int32_t GetElementFromID(int32_t ID) const override { return ID - 1; }
-    int32_t GetNumElementsFromNode(int32_t n) const override;
-    void GetElementsFromNode(int32_t n, zq::vector<int32_t>& out) const override;
-
-    std::vector<std::vector<int>> of_node;  // elements of each node, in element order
-
-private:
-    std::vector<int32_t> ids_, rows_, eids_, props_, starts_, conn_;
-    std::vector<zq::APIElementType> types_;
+    int32_t GetNumElementsFromNode(int32_t n) const override {
+        return static_cast<int32_t>(of_node[n].size());
+    }
+    void GetElementsFromNode(int32_t n, zq::vector<int32_t>& out) const override {
+        out.resize(static_cast<int64_t>(of_node[n].size()));
+        for (size_t i = 0; i < of_node[n].size(); ++i) out[static_cast<int64_t>(i)] = of_node[n][i];
+    }
 };
 
-// One isotropic material (G = E / (2 (1 + nu))), one property (index 0) and the
-// buffers of a contour in averaging mode 0: 24 strain and 12 stress floats per
-// node (ns, nt) and per element (es, et), the records, the information array.
-struct DemoContour {
-    DemoContour(DemoMesh& mesh, zq::Cfeprop& property, double E, double nu);
-    // The initial pass from the initial positions and Euler angles.
-    void initial(const std::vector<double>& X, const std::vector<double>& euler);
-    // One step pass to the current positions and Euler angles.
-    void step(const std::vector<double>& x, const std::vector<double>& euler);
-    // The XY-plot value of node or element `id` (entity 1 or 0) in `layer`
-    // (0 upper, 1 lower), which = 0 (strain and stress), from the rows of the
-    // elements it visits; the initial angles are zero.
-    void plot(int32_t entity, int32_t id, int32_t layer, const std::vector<int>& elements,
-              const std::vector<double>& x, const std::vector<double>& X,
-              const std::vector<double>& euler, double strain12[12], double stress6[6]);
+// One isotropic linear material, the table the stress recovery reads.
+struct Material {
+    zq::vector<zq::Cmaterial> list{1};
+    CMaterialInfo table;
+    Material(double E, double G, double nu) {
+        list[0].young = E;
+        list[0].shear = G;
+        list[0].poisson = nu;
+        list[0].category = 1000;
+        list[0].subtype = zq::kSubtypeIsotropic;
+        table.materials = &list;
+    }
+    Material(const Material&) = delete;
+    Material& operator=(const Material&) = delete;
+};
 
-    DemoMesh& mesh;
-    double body[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // initial body orientation
-    zq::vector<zq::Cmaterial> materials;
-    CMaterialInfo mats;
-    zq::PropertyVector props;
+// The buffers of one contour of a published mesh with one property.
+struct Contour {
+    Mesh& mesh;
+    zq::PropertyVector props{1};
+    CMaterialInfo* mats;
+    double body[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     zq::NodeElementLists lists;
-    int32_t size = 0;  // information array, doubles
+    int32_t size = 0;
     std::vector<double> info;
     std::vector<int32_t> offsets;
     std::vector<celement_stnsts> records;
-    std::vector<float> ns, nt, es, et;
+    std::vector<float> ns, nt, es, et;  // node strain, node stress, element strain, element stress
+
+    Contour(Mesh& m, zq::Cfeprop* property, Material& material)
+        : mesh(m), mats(&material.table), lists(m.nnode), offsets(m.nelem, 0),
+          records(m.nelem), ns(24 * m.nnode), nt(12 * m.nnode), es(24 * m.nelem),
+          et(12 * m.nelem) {
+        props[0] = property;
+        for (int n = 0; n < m.nnode; ++n) m.GetElementsFromNode(n, lists[n]);
+        element_init_info_size_common(&mesh, &props, mats, size);
+        info.assign(size, 0.0);
+    }
+    void initial(std::vector<double>& X, std::vector<double>& euler) {
+        fbody_strain_stress_initial_new(&mesh, nullptr, nullptr, nullptr, X.data(), euler.data(),
+                                        body, &props, mats, nullptr, info.data(), 1, nullptr,
+                                        offsets.data(), nullptr, 0, 0);
+    }
+    void step(std::vector<double>& x, std::vector<double>& euler) {
+        fbody_strain_stress_nstep_new(&mesh, x.data(), euler.data(), body, nullptr, nullptr,
+                                      nullptr, &props, mats, ns.data(), nt.data(), es.data(),
+                                      et.data(), info.data(), 0, &lists, offsets.data(),
+                                      records.data(), 0, 0);
+    }
 };
+
+}  // namespace demo

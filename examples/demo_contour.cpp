@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "demo_body.h"
-#include "zqpostslv/strain_stress.h"
 
 namespace {
 
@@ -19,17 +18,15 @@ constexpr double E = 210000, NU = 0.3;           // MPa
 
 int node_id(int i, int j, int k) { return i + (NX + 1) * (j + (NY + 1) * k); }
 
-// The block's nodes (i, j, k) and Hex8 elements, cell by cell along x, y, z.
-void build_block(DemoMesh& mesh) {
+void add_hex_block(demo::Mesh& mesh) {
     for (int k = 0; k < NZ; ++k)
         for (int j = 0; j < NY; ++j)
             for (int i = 0; i < NX; ++i)
-                mesh.add(zq::Hex8,
-                         {node_id(i, j, k), node_id(i + 1, j, k), node_id(i + 1, j + 1, k),
-                          node_id(i, j + 1, k), node_id(i, j, k + 1), node_id(i + 1, j, k + 1),
-                          node_id(i + 1, j + 1, k + 1), node_id(i, j + 1, k + 1)},
-                         0);
-    mesh.finish();
+                mesh.add_element(zq::Hex8, {node_id(i, j, k), node_id(i + 1, j, k),
+                                            node_id(i + 1, j + 1, k), node_id(i, j + 1, k),
+                                            node_id(i, j, k + 1), node_id(i + 1, j, k + 1),
+                                            node_id(i + 1, j + 1, k + 1), node_id(i, j + 1, k + 1)});
+    mesh.publish();
 }
 
 double von_mises(const float* s) {
@@ -42,16 +39,19 @@ double von_mises(const float* s) {
 void demo_contour(const char*) {
     std::printf("\n== Contour: steel block of %d Hex8 elements, E = %.0f MPa, nu = %.1f ==\n",
                 NX * NY * NZ, E, NU);
-    DemoMesh mesh((NX + 1) * (NY + 1) * (NZ + 1));
-    build_block(mesh);
+    demo::Mesh mesh((NX + 1) * (NY + 1) * (NZ + 1));
+    add_hex_block(mesh);
     std::vector<double> X;
     for (int k = 0; k <= NZ; ++k)
         for (int j = 0; j <= NY; ++j)
             for (int i = 0; i <= NX; ++i) X.insert(X.end(), {LX * i / NX, LY * j / NY, LZ * k / NZ});
     std::vector<double> euler(X.size(), 0.0);
+    demo::Material steel(E, E / (2 * (1 + NU)), NU);
     zq::Cpsolid solid;
-    DemoContour ct(mesh, solid, E, NU);
-    ct.initial(X, euler);
+    demo::Contour contour(mesh, &solid, steel);
+    contour.initial(X, euler);
+    const auto& ns = contour.ns;
+    const auto& nt = contour.nt;
 
     const double eps = 1e-3, kappa = 2e-5;  // stretch; curvature in 1/mm
     const double c = std::cos(0.5), s = std::sin(0.5);
@@ -87,24 +87,29 @@ void demo_contour(const char*) {
             x[3 * n + 1] = q[1];
             x[3 * n + 2] = q[2];
         }
-        ct.step(x, euler);
+        contour.step(x, euler);
         double lo = 1e300, hi = 0;
         for (int n = 0; n < mesh.nnode; ++n) {
-            const double vm = von_mises(&ct.nt[12 * n]);
+            const double vm = von_mises(&nt[12 * n]);
             lo = std::min(lo, vm);
             hi = std::max(hi, vm);
         }
         std::printf("step %d, %-34s von Mises %8.3f .. %8.3f MPa (hand: %.3f .. %.3f)\n", st + 1,
                     steps[st].name, lo, hi, steps[st].vm_lo, steps[st].vm_hi);
         if (st == 2) {
-            const float* e = &ct.ns[24 * probe];
-            const float* t = &ct.nt[12 * probe];
+            const float* e = &ns[24 * probe];
+            const float* t = &nt[12 * probe];
             std::printf("node %d (top centre): exx %.4e eyy %.4e ezz %.4e, sxx %.3f MPa "
                         "(hand: exx %.4e, sxx %.3f)\n",
                         probe + 1, e[0], e[1], e[2], t[0], -kappa * LZ / 2, -E * kappa * LZ / 2);
             // The same node for an XY plot: rows of its elements in visiting order.
+            std::vector<double> rc = mesh.rows_of(mesh.of_node[probe], x),
+                                ri = mesh.rows_of(mesh.of_node[probe], X);
+            std::vector<double> ec(rc.size(), 0.0);
             double strain12[12], stress6[6];
-            ct.plot(1, probe + 1, 0, mesh.of_node[probe], x, X, euler, strain12, stress6);
+            plot_strain_stress_nstep_common(&mesh, rc.data(), ec.data(), nullptr, ri.data(),
+                                            ec.data(), contour.body, &contour.props, &steel.table,
+                                            0, 1, 0, probe + 1, strain12, stress6);
             std::printf("node %d from the XY-plot function: exx %.4e, sxx %.3f MPa\n", probe + 1,
                         strain12[0], stress6[0]);
         }

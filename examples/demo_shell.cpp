@@ -20,19 +20,19 @@ constexpr double E = 210000, NU = 0.3;        // MPa
 
 int node_id(int i, int j) { return i + (NX + 1) * j; }
 
-void build_plate(DemoMesh& mesh) {
+void build_plate(demo::Mesh& mesh) {
     for (int j = 0; j < NY; ++j)
         for (int i = 0; i < NX; ++i) {
             const int a = node_id(i, j), b = node_id(i + 1, j), c = node_id(i + 1, j + 1),
                       d = node_id(i, j + 1);
             if (i < NX / 2) {
-                mesh.add(zq::Quad4, {a, b, c, d}, 0);
+                mesh.add_element(zq::Quad4, {a, b, c, d});
             } else {
-                mesh.add(zq::Tri3, {a, b, c}, 0);
-                mesh.add(zq::Tri3, {a, c, d}, 0);
+                mesh.add_element(zq::Tri3, {a, b, c});
+                mesh.add_element(zq::Tri3, {a, c, d});
             }
         }
-    mesh.finish();
+    mesh.publish();
 }
 
 // 3-1-3 Euler angles of the rotation by |r| about the in-plane axis r = (rx, ry, 0):
@@ -61,15 +61,16 @@ void layer_range(const std::vector<float>& stress, int layer, int c, double* lo,
 void demo_shell(const char*) {
     std::printf("\n== Shells: steel plate %.0f x %.0f x %.0f mm, 4 Quad4 and 8 Tri3, "
                 "E = %.0f MPa, nu = %.1f ==\n", LX, LY, T, E, NU);
-    DemoMesh mesh((NX + 1) * (NY + 1));
+    demo::Mesh mesh((NX + 1) * (NY + 1));
     build_plate(mesh);
     std::vector<double> X;
     for (int j = 0; j <= NY; ++j)
         for (int i = 0; i <= NX; ++i) X.insert(X.end(), {LX * i / NX, LY * j / NY, 0.0});
     std::vector<double> euler0(X.size(), 0.0);
+    demo::Material steel(E, E / (2 * (1 + NU)), NU);
     zq::Cpshell shell;
     shell.thickness = T;
-    DemoContour ct(mesh, shell, E, NU);
+    demo::Contour ct(mesh, &shell, steel);
     ct.initial(X, euler0);
     std::printf("information array: %d doubles (4 x 80 for Quad4, 8 x 42 for Tri3)\n", ct.size);
 
@@ -139,14 +140,21 @@ void demo_shell(const char*) {
             // XY plots: one Quad4 (its centroid) in each layer, and a node
             // shared by Quad4 and Tri3 elements (the mean over its elements).
             double strain12[12], stress6[6];
+            auto plot = [&](int32_t entity, int32_t id, int32_t layer, const std::vector<int>& els) {
+                std::vector<double> rc = mesh.rows_of(els, x), ri = mesh.rows_of(els, X),
+                                    ec = mesh.rows_of(els, euler), ei(rc.size(), 0.0);
+                plot_strain_stress_nstep_common(&mesh, rc.data(), ec.data(), nullptr, ri.data(),
+                                                ei.data(), ct.body, &ct.props, &steel.table, 0,
+                                                entity, layer, id, strain12, stress6);
+            };
             for (int layer = 0; layer < 2; ++layer) {
-                ct.plot(0, 1, layer, {0}, x, X, euler, strain12, stress6);
+                plot(0, 1, layer, {0});
                 std::printf("XY plot, element 1 (Quad4), %s layer: exx %.3e, sxx %.3f MPa\n",
                             layer == 0 ? "upper" : "lower", strain12[0], stress6[0]);
             }
             const int probe = node_id(2, 1);
             const std::vector<int>& els = mesh.of_node[probe];
-            ct.plot(1, probe + 1, 0, els, x, X, euler, strain12, stress6);
+            plot(1, probe + 1, 0, els);
             std::printf("XY plot, node %d (%zu elements), upper layer: sxx %.3f MPa; contour "
                         "%.3f MPa\n", probe + 1, els.size(), stress6[0], nt[12 * probe]);
         }

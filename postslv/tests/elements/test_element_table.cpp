@@ -90,12 +90,17 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
             }
     }
     // Codes without a kernel family, and codes outside the table.
-    for (int code : {0, 1, 6, 17, 13, 21, -1}) {
+    for (int code : {1, 6, 17, 13, 21, -1}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(zq::element_type(code).shape, nullptr);
         EXPECT_EQ(zq::element_type(code).kernel, nullptr);
     }
-    EXPECT_EQ(zq::element_type(zq::Line2).orthotropic_size, 0);
+    // The beam: a kernel without a shape family or a frame of the table.
+    const ElementType& beam = zq::element_type(zq::Line2);
+    EXPECT_EQ(beam.shape, nullptr);
+    EXPECT_EQ(beam.frame, nullptr);
+    EXPECT_NE(beam.kernel, nullptr);
+    EXPECT_EQ(beam.orthotropic_size, 0);
     EXPECT_EQ(zq::element_type(21).nodes, -1);
 }
 
@@ -143,18 +148,11 @@ void sample_points(zq::PointValues& pts) {
 }
 
 TEST(NodalRules, ConstantFieldsReachEveryNodeAndMidsidesAreMeans) {
-    // Every row with a nodal rule, and the quadratic families with the
-    // own-point rule their kernels take (corners from their own point,
-    // mid-side nodes the mean of their corners).
+    // Every row with a nodal rule (the quadratic solids: corners from their
+    // own point, mid-side nodes the mean of their corners).
     std::vector<ElementType> rows;
-    for (const ElementType& t : zq::element_types()) {
+    for (const ElementType& t : zq::element_types())
         if (t.nodal_rule) rows.push_back(t);
-        else if (t.shape && t.shape->node_point && t.property == zq::PropertyKind::Solid) {
-            ElementType q = t;
-            q.nodal_rule = zq::own_point_rule;
-            rows.push_back(q);
-        }
-    }
     ASSERT_FALSE(rows.empty());
     for (const ElementType& t : rows) {
         SCOPED_TRACE(t.name);

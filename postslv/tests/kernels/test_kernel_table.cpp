@@ -71,7 +71,51 @@ TEST_P(KernelTable, FlagOneWritesExactlyTheRowsBlock) {
     EXPECT_EQ(rec.nnode, 0);
 }
 
+// A beam stretched uniformly along its axis by a: strain a e1 e1^T (shears
+// engineering), stress E a e1 e1^T, at both nodes and the centroid, both layers.
+void expect_uniform_axial_strain(const ElementType& t, const std::vector<double>& X) {
+    const double a = 1.5e-3, tr[3] = {0.3, -0.2, 0.5};
+    const zq::Cmaterial m = zqtest::steel();
+    const auto prop = zqtest::property_for(t);
+    double c[3], e1[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = (X[i] + X[3 + i]) / 2;
+        e1[i] = X[3 + i] - X[i];
+    }
+    const double len = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    for (double& v : e1) v /= len;
+    std::vector<double> x(6);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) x[3 * k + i] = c[i] + (1 + a) * (X[3 * k + i] - c[i]) + tr[i];
+    const KernelRun r = zqtest::run_element(t, *prop, m, X, x, kI3);
+    // Voigt pairs xx yy zz xy yz zx.
+    const int I[6] = {0, 1, 2, 0, 1, 2}, J[6] = {0, 1, 2, 1, 2, 0};
+    double e[6], s[6];
+    for (int v = 0; v < 6; ++v) {
+        e[v] = (v < 3 ? 1.0 : 2.0) * a * e1[I[v]] * e1[J[v]];
+        s[v] = m.young * a * e1[I[v]] * e1[J[v]];
+    }
+    EXPECT_EQ(r.rec.nnode, 2);
+    const double* strain_rows[3] = {r.rec.strain_node[0], r.rec.strain_node[1], r.rec.strain_elem};
+    const double* stress_rows[3] = {r.rec.stress_node[0], r.rec.stress_node[1], r.rec.stress_elem};
+    for (int k = 0; k < 3; ++k)
+        for (int L = 0; L < 2; ++L) {
+            SCOPED_TRACE(std::to_string(k) + " layer " + std::to_string(L));
+            for (int v = 0; v < 6; ++v) {
+                EXPECT_NEAR(strain_rows[k][zq::kStrainLayer * L + v], e[v], 1e-15) << v;
+                EXPECT_NEAR(stress_rows[k][zq::kStressLayer * L + v], s[v], 1e-9) << v;
+                EXPECT_EQ(strain_rows[k][zq::kStrainLayer * L + 6 + v], 0.0) << "spare " << v;
+            }
+        }
+    EXPECT_EQ(r.rec.node[0], 0);
+    EXPECT_EQ(r.rec.node[1], 1);
+}
+
 TEST_P(KernelTable, UniformStrainOnADistortedShape) {
+    if (t.property == zq::PropertyKind::Beam) {
+        expect_uniform_axial_strain(t, X);
+        return;
+    }
     const zq::Cmaterial m = zqtest::steel();
     const auto prop = zqtest::property_for(t);
     const double tr[3] = {0.3, -0.2, 0.5};
