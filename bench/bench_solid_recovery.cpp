@@ -1,12 +1,13 @@
-// Contour step passes of the strain and stress recovery on large solid meshes:
-// a 50 x 50 x 50 Hex8 block (125,000 elements) and a Tet4 block of similar
-// element count (six tets per cell, 28^3 cells), under a generic deformation,
+// Contour step passes of the strain and stress recovery on large meshes: a
+// 50 x 50 x 50 Hex8 block (125,000 elements), a Tet4 block of similar element
+// count (six tets per cell, 28^3 cells) and a 354 x 354 plate of Quad4 shells
+// (125,316 elements, nodal rotations varying), under a generic deformation,
 // averaging mode 0. Prints, in one run: elements per second on one thread and
 // on all threads, the speed-up, and the bytes a step touches per second
 // against a plain copy of buffers of the same size on all threads. Then the
-// quadratic solids (a 30^3 Hex20 block, a 16^3-cell Tet10 block): elements per
-// second on one and all threads and the cost per element and per node
-// relative to Hex8 in the same run.
+// shells and the quadratic solids (the Quad4 plate, a 30^3 Hex20 block, a
+// 16^3-cell Tet10 block): elements per second on one and all threads and the
+// cost per element and per node relative to Hex8 in the same run.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -38,7 +39,8 @@ struct Mesh {
         x = body.X;
         for (size_t i = 0; i < x.size(); ++i)
             x[i] += 1e-3 * std::sin(0.37 * static_cast<double>(i)) * (1.0 + 0.01 * body.X[i]);
-        e = body.EI;
+        e = body.EI;  // read by the kernels with nodal rotations
+        for (size_t i = 0; i < e.size(); ++i) e[i] += 1e-3 * std::cos(0.29 * static_cast<double>(i));
         contour = std::make_unique<zqtest::Contour>(body, 0);
         contour->initial();
         // What a step reads and writes: information blocks and positions; per
@@ -127,7 +129,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const int all = omp_get_max_threads();
     Mesh hex("Hex8", 50, false), tet("Tet4", 28, true);
-    for (Mesh* m : {&hex, &tet}) {
+    Mesh quad4("Quad4", [](zqtest::Body& b) { zqtest::add_plate(b, 354, 354, 0.1); });
+    const std::vector<Mesh*> meshes = {&hex, &tet, &quad4};
+    for (Mesh* m : meshes) {
         benchmark::RegisterBenchmark((std::string("step/") + m->name + "/1thread").c_str(), run_step, m, 1)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
         benchmark::RegisterBenchmark((std::string("step/") + m->name + "/allthreads").c_str(), run_step, m, all)
@@ -150,7 +154,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n%-6s %12s %14s %9s %14s %14s %7s\n", "mesh", "el/s 1 thr", "el/s all thr",
                 "speed-up", "step GB/s", "copy GB/s", "ratio");
-    for (Mesh* m : {&hex, &tet}) {
+    for (Mesh* m : meshes) {
         const std::string s = std::string("step/") + m->name;
         const double one = g_rate[s + "/1thread el"], many = g_rate[s + "/allthreads el"];
         const double step_bw = g_rate[s + "/allthreads B"];
@@ -160,6 +164,6 @@ int main(int argc, char** argv) {
                     copy_bw > 0 ? step_bw / copy_bw : 0.0);
     }
     std::printf("threads: %d; goals: Hex8 speed-up >= 6 on 8 threads, ratio >= 0.5 once memory-bound\n", all);
-    print_family_costs(hex, {&hex20, &tet10});
+    print_family_costs(hex, {&quad4, &hex20, &tet10});
     return 0;
 }

@@ -48,6 +48,19 @@ public:
         node_elem = conn.data();
         nnode_elem = static_cast<int32_t>(conn.size());
     }
+    // The rows of the given elements in visiting order, as the XY-plot function
+    // reads them: one row of per_node (3 doubles per node) per element node, in
+    // the host's order (the kernels' order for every family but Hex20 and Wedge15).
+    std::vector<double> rows_of(const std::vector<int>& elements,
+                                const std::vector<double>& per_node) const {
+        std::vector<double> rows;
+        for (int e : elements) {
+            const size_t end = e + 1 < static_cast<int>(starts.size()) ? starts[e + 1] : conn.size();
+            for (size_t i = starts[e]; i < end; ++i)
+                rows.insert(rows.end(), &per_node[3 * conn[i]], &per_node[3 * conn[i] + 3]);
+        }
+        return rows;
+    }
     int32_t GetNodeFromID(int32_t ID) const override { return ID - 1; }
     int32_t GetElementFromID(int32_t ID) const override { return ID - 1; }
     int32_t GetNumElementsFromNode(int32_t n) const override {

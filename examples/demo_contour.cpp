@@ -103,13 +103,8 @@ void demo_contour(const char*) {
                         "(hand: exx %.4e, sxx %.3f)\n",
                         probe + 1, e[0], e[1], e[2], t[0], -kappa * LZ / 2, -E * kappa * LZ / 2);
             // The same node for an XY plot: rows of its elements in visiting order.
-            std::vector<double> rc, ri;
-            for (int el : mesh.of_node[probe])
-                for (int k = 0; k < 8; ++k) {
-                    const int v = mesh.conn[8 * el + k];
-                    rc.insert(rc.end(), &x[3 * v], &x[3 * v + 3]);
-                    ri.insert(ri.end(), &X[3 * v], &X[3 * v + 3]);
-                }
+            std::vector<double> rc = mesh.rows_of(mesh.of_node[probe], x),
+                                ri = mesh.rows_of(mesh.of_node[probe], X);
             std::vector<double> ec(rc.size(), 0.0);
             double strain12[12], stress6[6];
             plot_strain_stress_nstep_common(&mesh, rc.data(), ec.data(), nullptr, ri.data(),

@@ -131,8 +131,17 @@ constexpr ElementType unknown_row(int32_t code) {
 
 constexpr Kernel kTet4Kernel{.frame = tet_frame, .frame_nodes = 4, .nodal_rule = nullptr,
                              .kernel = tet4_kernel, .plot = tet4_plot};
+// Shells: frame and centre from the corners; Tri3 has one value set, Tri6
+// corners take their own point, the quadrilaterals extrapolate bilinearly.
+constexpr Kernel kTri3Kernel{.frame = triangle_frame, .frame_nodes = 3, .nodal_rule = nullptr,
+                             .kernel = shell_kernel, .plot = shell_plot};
+constexpr Kernel kTri6Kernel{.frame = triangle_frame, .frame_nodes = 3,
+                             .nodal_rule = own_point_rule, .kernel = shell_kernel,
+                             .plot = shell_plot};
+constexpr Kernel kQuadShellKernel{.frame = quad_frame, .frame_nodes = 4,
+                                  .nodal_rule = quad4_extrapolation_rule,
+                                  .kernel = shell_kernel, .plot = shell_plot};
 // Frames of the families whose kernels are still to come.
-constexpr Kernel kTriangleFrame{.frame = triangle_frame, .frame_nodes = 3};
 constexpr Kernel kQuadFrame{.frame = quad_frame, .frame_nodes = 4};
 // The quadratic solids: frame and centre from the corners (the pyramid: its
 // base), corners and the pyramid apex take their own point, mid-side nodes the
@@ -147,10 +156,10 @@ constexpr Kernel quadratic_solid(FrameFn frame, int32_t frame_nodes) {
 constexpr ElementType kTypes[] = {
     beam_row(Line2, "Line2", 2, line2_kernel, line2_plot),
     plain_row(1, 3),
-    family_row(Tri3, "Tri3", PropertyKind::Shell, kTri3Shape, nullptr, kTriangleFrame),
-    family_row(Tri6, "Tri6", PropertyKind::Shell, kTri6Shape, nullptr, kTriangleFrame),
-    family_row(Quad4, "Quad4", PropertyKind::Shell, kQuad4Shape, nullptr, kQuadFrame),
-    family_row(Quad8, "Quad8", PropertyKind::Shell, kQuad8Shape, nullptr, kQuadFrame),
+    family_row(Tri3, "Tri3", PropertyKind::Shell, kTri3Shape, nullptr, kTri3Kernel),
+    family_row(Tri6, "Tri6", PropertyKind::Shell, kTri6Shape, nullptr, kTri6Kernel),
+    family_row(Quad4, "Quad4", PropertyKind::Shell, kQuad4Shape, nullptr, kQuadShellKernel),
+    family_row(Quad8, "Quad8", PropertyKind::Shell, kQuad8Shape, nullptr, kQuadShellKernel),
     plain_row(6, 9),
     family_row(Tet4, "Tet4", PropertyKind::Solid, kTet4Shape, nullptr, kTet4Kernel),
     family_row(Tet10, "Tet10", PropertyKind::Solid, kTet10Shape, nullptr,

@@ -173,5 +173,9 @@ bool solid_plot(const PlotArgs& a);
 // nodal rotations (pEC, pEI) and the property's reference vector.
 void line2_kernel(const KernelArgs& a);
 bool line2_plot(const PlotArgs& a);
+// Shells (kernels/shell_kernels.cpp): one routine for every shell row, two
+// layers, driven by the row's shape family, frame and nodal rule.
+void shell_kernel(const KernelArgs& a);
+bool shell_plot(const PlotArgs& a);
 
 }  // namespace zq

@@ -50,12 +50,7 @@ void step(const ElementType& t, const int32_t nodes[], const int32_t idx_node[],
     const double* Y = info;
     const double* dN = info + 3 * n;
     double cdN[3 * kMaxElementNodes];
-    const double scale = 1.0 / P;
-    for (int32_t j = 0; j < 3 * n; ++j) {
-        double sum = 0.0;
-        for (int32_t p = 0; p < P; ++p) sum += dN[3 * n * p + j];
-        cdN[j] = sum * scale;
-    }
+    mean_point_derivatives(dN, 3 * n, P, cdN);
     double R[9], c[3], u[3 * kMaxElementNodes];
     t.frame(x, R, c);
     local_displacements(n, x, R, c, Y, u);

@@ -165,19 +165,37 @@ TEST(NodalRules, ConstantFieldsReachEveryNodeAndMidsidesAreMeans) {
         double rows_const[12 * zq::kMaxElementNodes], rows_var[12 * zq::kMaxElementNodes];
         zq::nodal_values(t, constant, rows_const, 12);
         zq::nodal_values(t, varied, rows_var, 12);
+        // The shells' extrapolation carries xx, yy and xy only; zz, yz, zx are 0.
+        const bool in_plane = t.nodal_rule == zq::quad4_extrapolation_rule;
+        auto carried = [&](int c) { return !in_plane || c == 0 || c == 1 || c == 3; };
         for (int k = 0; k < f.nodes; ++k) {
             SCOPED_TRACE(k);
             double one[6];
             zq::nodal_value(t, varied, k, one);
             for (int c = 0; c < 6; ++c) {
-                EXPECT_NEAR(rows_const[12 * k + c], 2.5 - c, 1e-14);
                 EXPECT_EQ(one[c], rows_var[12 * k + c]) << "one node as all nodes";
+                if (carried(c))
+                    EXPECT_NEAR(rows_const[12 * k + c], 2.5 - c, 1e-14);
+                else
+                    EXPECT_EQ(rows_var[12 * k + c], 0.0);
             }
             if (k < f.corners) continue;
             const int a = f.corner_of_midside[k - f.corners][0];
             const int b = f.corner_of_midside[k - f.corners][1];
             for (int c = 0; c < 6; ++c)
                 EXPECT_EQ(rows_var[12 * k + c], (rows_var[12 * a + c] + rows_var[12 * b + c]) * 0.5);
+        }
+        if (in_plane) {
+            // A field linear in xi and eta over the points is exact at every node.
+            zq::PointValues linear{};
+            auto field = [](const double* xi, int c) { return 0.3 * c + 2.0 * xi[0] - 1.5 * c * xi[1]; };
+            for (int p = 0; p < f.points; ++p)
+                for (int c = 0; c < 6; ++c) linear[p][c] = field(f.point_xi[p], c);
+            for (int k = 0; k < f.nodes; ++k) {
+                double v[6];
+                zq::nodal_value(t, linear, k, v);
+                for (int c : {0, 1, 3}) EXPECT_NEAR(v[c], field(f.node_xi[k], c), 1e-13) << k;
+            }
         }
         if (t.nodal_rule != zq::own_point_rule) continue;
         for (int k = 0; k < f.corners; ++k)

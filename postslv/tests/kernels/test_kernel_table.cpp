@@ -4,6 +4,7 @@
 // the table is tested here without new test code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -115,20 +116,34 @@ TEST_P(KernelTable, UniformStrainOnADistortedShape) {
         expect_uniform_axial_strain(t, X);
         return;
     }
-    if (t.property != zq::PropertyKind::Solid) {
-        FAIL() << t.name << ": no uniform-strain case for this property kind in this test yet";
-    }
-    // A general deformation gradient: stretch, shear and some rotation.
-    const double F[9] = {1.002, 0.0005, -0.0003, 0.0012, 0.999, 0.0004, 0.0007, -0.0009, 1.0015};
-    const double tr[3] = {0.3, -0.2, 0.5};
     const zq::Cmaterial m = zqtest::steel();
     const auto prop = zqtest::property_for(t);
-    const std::vector<double> x = zqtest::map_affine(X, F, tr);
-    const KernelRun r = zqtest::run_element(t, *prop, m, X, x, kI3);
-    double e[6], s[6];
-    zqtest::expected_affine_strain(t.frame, X, x, F, e);
-    zqtest::isotropic_stress(m, e, s);
-    // Derivatives enter the strain in single precision: ~1e-7 relative.
+    const double tr[3] = {0.3, -0.2, 0.5};
+    double F[9], e[6], s[6];
+    std::vector<double> x, EC;
+    if (t.property == zq::PropertyKind::Solid) {
+        // A general deformation gradient: stretch, shear and some rotation.
+        const double G[9] = {1.002, 0.0005, -0.0003, 0.0012, 0.999, 0.0004, 0.0007, -0.0009, 1.0015};
+        std::copy(G, G + 9, F);
+        x = zqtest::map_affine(X, F, tr);
+        zqtest::expected_affine_strain(t.frame, X, x, F, e);
+        zqtest::isotropic_stress(m, e, s);
+    } else if (t.property == zq::PropertyKind::Shell) {
+        // Membrane stretch and shear in the element's (tilted) plane, then a
+        // rigid rotation that the nodal rotations follow: no bending.
+        const double H[4] = {0.002, 0.0007, -0.0004, -0.001};
+        const double angles[3] = {0.4, 0.9, -0.6};
+        double Q[9];
+        zq::euler313_to_mat3(angles, Q);
+        zqtest::membrane_map(t.frame, X, H, Q, F);
+        x = zqtest::map_affine(X, F, tr);
+        for (int k = 0; k < t.nodes; ++k) EC.insert(EC.end(), angles, angles + 3);
+        zqtest::expected_membrane(t.frame, X, x, F, m, e, s);
+    } else {
+        FAIL() << t.name << ": no uniform-strain case for this property kind in this test yet";
+    }
+    const KernelRun r = zqtest::run_element(t, *prop, m, X, x, kI3, {}, EC);
+    // Solid derivatives enter the strain in single precision: ~1e-7 relative.
     const double tol_e = 2e-6 * 2e-3, tol_s = m.young * tol_e * 3;
     auto expect_row = [&](const double* got, const double* want, double tol, const std::string& what) {
         for (int c = 0; c < 6; ++c) EXPECT_NEAR(got[c], want[c], tol) << what << " c" << c;

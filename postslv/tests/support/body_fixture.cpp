@@ -225,4 +225,15 @@ void add_quadratic_block(Body& b, int nx, int ny, int nz, bool tets) {
             }
 }
 
+void add_plate(Body& b, int nx, int ny, double thickness) {
+    auto id = [&](int i, int j) { return i + (nx + 1) * j; };
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) b.add_node(i, j, 0);
+    const int32_t p = b.add_property<zq::Cpshell>(b.add_material(210000.0, 210000.0 / 2.6, 0.3));
+    static_cast<zq::Cpshell*>(b.owned_props[p].get())->thickness = thickness;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            b.add_element(zq::Quad4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, p);
+}
+
 }  // namespace zqtest

@@ -87,4 +87,8 @@ void add_block(Body& b, int nx, int ny, int nz, bool tets);
 // between neighbours; nodes are numbered as the elements first use them.
 void add_quadratic_block(Body& b, int nx, int ny, int nz, bool tets);
 
+// A flat plate of nx x ny unit Quad4 shells in the xy plane from the origin,
+// one steel material, the given thickness.
+void add_plate(Body& b, int nx, int ny, double thickness);
+
 }  // namespace zqtest
