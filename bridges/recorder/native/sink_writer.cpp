@@ -186,6 +186,9 @@ Result SinkWriter::AddStream(const MediaType& output, uint32_t* index) {
         return kInvalidArgument;
     }
     if (frame.num > kMaxEdge || frame.den > kMaxEdge) return kUnsupported;
+    // The encoders take YUV 4:2:0: every one needs an even width, libx264 an
+    // even height too. Refused here rather than by a failed encoder start.
+    if (frame.num % 2 != 0 || (subtype == kSubtypeH264 && frame.den % 2 != 0)) return kUnsupported;
     if (output.Get(Attribute::InterlaceMode, &value) && value != kInterlaceProgressive) return kUnsupported;
     Ratio aspect{1, 1};
     if (output.Get(Attribute::PixelAspectRatio, &value)) {
