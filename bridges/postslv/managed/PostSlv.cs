@@ -214,17 +214,8 @@ namespace KX.Models.Post
             else if (subMaterial is SubOgden)
             {
                 var s = (SubOgden)subMaterial;
-                if (s.Mu == null)
-                    throw new ArgumentNullException(name + ".Mu");
-                int terms = s.Mu.Length;
-                Shim.RequireLength(s.Alpha, terms, name + ".Alpha");
-                Shim.RequireLength(s.D, terms, name + ".D");
                 r.SubCode = 1103;
-                r.SubTerms = terms;
-                r.SubFirst = dicSubMaterial.Count;
-                Append(dicSubMaterial, s.Mu, terms);
-                Append(dicSubMaterial, s.Alpha, terms);
-                Append(dicSubMaterial, s.D, terms);
+                FileTerms(ref r, dicSubMaterial, name, new[] { "Mu", "Alpha", "D" }, s.Mu, s.Alpha, s.D);
             }
             else if (subMaterial is SubMooney)
             {
@@ -246,18 +237,11 @@ namespace KX.Models.Post
             else if (subMaterial is SubPlasticMulti)
             {
                 var s = (SubPlasticMulti)subMaterial;
-                if (s.Strain == null)
-                    throw new ArgumentNullException(name + ".Strain");
-                int points = s.Strain.Length;
-                Shim.RequireLength(s.Stress, points, name + ".Stress");
                 r.SubCode = 1202;
                 r.SubInitYieldStress = s.InitYieldStress;
                 r.SubValue = s.Value;
                 r.SubType = s.Type;
-                r.SubTerms = points;
-                r.SubFirst = dicSubMaterial.Count;
-                Append(dicSubMaterial, s.Strain, points);
-                Append(dicSubMaterial, s.Stress, points);
+                FileTerms(ref r, dicSubMaterial, name, new[] { "Strain", "Stress" }, s.Strain, s.Stress);
             }
             else if (subMaterial is SubLowDensityFoam)
             {
@@ -330,10 +314,21 @@ namespace KX.Models.Post
             Array.Copy(from, to, to.Length);
         }
 
-        static void Append(List<double> values, double[] from, int count)
+        // Appends the terms of a sub-material to values, array after array: as
+        // many terms as the first array holds, which the others must hold too.
+        static void FileTerms(ref MaterialRecord r, List<double> values, string name, string[] members,
+                              params double[][] arrays)
         {
-            for (int k = 0; k < count; ++k)
-                values.Add(from[k]);
+            if (arrays[0] == null)
+                throw new ArgumentNullException(name + "." + members[0]);
+            int terms = arrays[0].Length;
+            for (int a = 1; a < arrays.Length; ++a)
+                Shim.RequireLength(arrays[a], terms, name + "." + members[a]);
+            r.SubTerms = terms;
+            r.SubFirst = values.Count;
+            foreach (double[] array in arrays)
+                for (int k = 0; k < terms; ++k)
+                    values.Add(array[k]);
         }
     }
 }

@@ -163,49 +163,35 @@ namespace KX.Models.Post
             return 1;
         }
 
-        static int NodeFromId(IntPtr context, int id, out int node)
+        // The answer of one host lookup, or 1 with the host's exception kept.
+        static int Answer(IntPtr context, Func<IDataPart, int> lookup, out int result)
         {
-            node = 0;
+            result = 0;
             PartLink link = LinkOf(context);
             try
             {
-                node = unchecked((int)link.Part.NodeIndex(id));
+                result = lookup(link.Part);
                 return 0;
             }
             catch (Exception e)
             {
                 return Fail(link, e);
             }
+        }
+
+        static int NodeFromId(IntPtr context, int id, out int node)
+        {
+            return Answer(context, p => unchecked((int)p.NodeIndex(id)), out node);
         }
 
         static int ElementFromId(IntPtr context, int id, out int element)
         {
-            element = 0;
-            PartLink link = LinkOf(context);
-            try
-            {
-                element = unchecked((int)link.Part.ElementIndex(id));
-                return 0;
-            }
-            catch (Exception e)
-            {
-                return Fail(link, e);
-            }
+            return Answer(context, p => unchecked((int)p.ElementIndex(id)), out element);
         }
 
         static int ElementsCount(IntPtr context, int node, out int count)
         {
-            count = 0;
-            PartLink link = LinkOf(context);
-            try
-            {
-                count = link.Part.ElementsFromNode[node].Length;
-                return 0;
-            }
-            catch (Exception e)
-            {
-                return Fail(link, e);
-            }
+            return Answer(context, p => p.ElementsFromNode[node].Length, out count);
         }
 
         static int ElementsFill(IntPtr context, int node, IntPtr output, int capacity)
