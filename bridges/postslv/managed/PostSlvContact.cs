@@ -21,6 +21,7 @@ namespace KX.Models.Post
         public void Contact_Result_Init(string filepath, ContactPairsInfo contactPairInfos, List<double[]> nodesGroups,
                                         List<uint[]> connectivitiesGroups, List<int> nPatchGroups, bool isPlotMode)
         {
+            Shim.Live(m_pMaterialInfo, "PostSlv");
             contactPairsInfo = contactPairInfos;
             if (contactPairInfos == null)
                 throw new ArgumentNullException("contactPairInfos");

@@ -105,6 +105,8 @@ namespace KX.Models.Post.Tests
                 () => slv.Contour_Start(part, Model.Positions(), new double[36], Model.Identity(), 0));
             Assert.Throws<InvalidOperationException>(
                 () => slv.Contour_Element_Strain(Model.Positions(), new double[36], Model.Identity(), new float[48]));
+            Assert.Throws<ObjectDisposedException>(
+                () => slv.Contact_Result_Init("model.pslv", new ContactPairsInfo(), null, null, null, false));
         }
     }
 }
