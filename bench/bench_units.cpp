@@ -186,12 +186,7 @@ std::pair<double, double> CachedAgainstConverterAt(std::size_t depth) {
     KX::Unit::ConvertFactor cf(&Units().si, &Units().small);
     for (const wchar_t* e : kExpressions) cf[e];
     const PeerConverter peer(kLookedUp);
-    // The text in a string's buffer: a literal in the program image is read
-    // at an address whose distance to the stack decides whether its loads
-    // falsely wait for the calls' stores, which doubles the time in half of
-    // the runs.
-    const std::wstring text(kLookedUp);
-    const wchar_t* volatile key = text.c_str();
+    const wchar_t* volatile key = kLookedUp;
     double volatile value = 1.0;
     return Interleaved(
         [&](int n) {
@@ -206,8 +201,8 @@ std::pair<double, double> CachedAgainstConverterAt(std::size_t depth) {
 
 // Calls this short take up to 40 % longer depending on where the stack falls
 // (a load that seems to depend on an earlier store at another address waits
-// for it), for both libraries: the fastest over 16 placements 16 bytes apart,
-// in four passes, is kept for each.
+// for it): the fastest over 16 placements 16 bytes apart, in four passes, is
+// kept for each library.
 std::pair<double, double> CachedAgainstConverter() {
     std::pair<double, double> best = {1e300, 1e300};
     for (int round = 0; round < 4; ++round) {
@@ -218,6 +213,22 @@ std::pair<double, double> CachedAgainstConverter() {
         }
     }
     return best;
+}
+
+// Nanoseconds per cached factor when two expressions alternate, so that each
+// is found in the hash table rather than as the text asked for last.
+double AlternatingLookups() {
+    KX::Unit::ConvertFactor cf(&Units().si, &Units().small);
+    for (const wchar_t* e : kExpressions) cf[e];
+    const wchar_t* volatile first = kLookedUp;
+    const wchar_t* volatile second = L"M/L^3";
+    const auto loop = [&](int n) {
+        for (int i = 0; i < n; i += 2) {
+            benchmark::DoNotOptimize(cf[first]);
+            benchmark::DoNotOptimize(cf[second]);
+        }
+    };
+    return Interleaved(loop, loop, 50, 20000).first;
 }
 
 std::pair<double, double> FirstUseAgainstParse() {
@@ -278,6 +289,8 @@ int main(int argc, char** argv) {
                 "ratio %.2f (goal at most 1.5: %s)\n",
                 kLookedUp, cached, converter, cached / converter,
                 cached / converter <= 1.5 ? "met" : "NOT met");
+    std::printf("cached factor of two alternating expressions (hash table): %.2f ns\n",
+                AlternatingLookups());
     const auto [first, parse] = FirstUseAgainstParse();
     std::printf("first use of %ls...: %.0f ns, ut_parse(\"%s\"): %.0f ns, ratio %.2f "
                 "(goal at most 0.6: %s)\n",

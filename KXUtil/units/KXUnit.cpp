@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -116,13 +115,12 @@ Unit::ConvertFactor::ConvertFactor(const Unit* from, const Unit* to) : m_from(fr
 Unit::ConvertFactor::ConvertFactor(const Unit* from, const ConvertFactor* other)
     : m_from(from), m_to(other ? other->m_to : nullptr) {}
 Unit::ConvertFactor::ConvertFactor(const ConvertFactor& other) = default;
-// A move takes the cache and the recent texts, and leaves other empty.
+// A move takes the cache and the recent text, and leaves other empty.
 Unit::ConvertFactor::ConvertFactor(ConvertFactor&& other) noexcept
     : m_cache(std::move(other.m_cache)), m_cached(std::exchange(other.m_cached, 0)),
       m_from(other.m_from), m_to(other.m_to) {
-    std::copy(std::begin(other.m_recent), std::end(other.m_recent), m_recent);
+    m_recent = std::exchange(other.m_recent, RecentText());
     other.m_cache.clear();
-    std::fill(std::begin(other.m_recent), std::end(other.m_recent), RecentText());
 }
 Unit::ConvertFactor& Unit::ConvertFactor::operator=(const ConvertFactor& other) = default;
 Unit::ConvertFactor& Unit::ConvertFactor::operator=(ConvertFactor&& other) noexcept {
@@ -131,9 +129,8 @@ Unit::ConvertFactor& Unit::ConvertFactor::operator=(ConvertFactor&& other) noexc
         m_cached = std::exchange(other.m_cached, 0);
         m_from = other.m_from;
         m_to = other.m_to;
-        std::copy(std::begin(other.m_recent), std::end(other.m_recent), m_recent);
+        m_recent = std::exchange(other.m_recent, RecentText());
         other.m_cache.clear();
-        std::fill(std::begin(other.m_recent), std::end(other.m_recent), RecentText());
     }
     return *this;
 }
@@ -179,42 +176,41 @@ inline Unit::ConvertFactor::CacheSlot& Unit::ConvertFactor::FindSlot(const wchar
 
 namespace {
 
-// Which of the recent texts an address may be.
-inline std::size_t RecentIndex(const wchar_t* address, std::size_t count) {
-    return (reinterpret_cast<std::uintptr_t>(address) >> 2) % count;
-}
-
-// text equals the length characters of copy and ends there. Reads text only
-// up to its first character that differs, so never past its end.
+// text equals the length (at most N) characters of copy and ends there.
+// Reads text only up to its first character that differs, so never past its
+// end. Unrolled: no loop to predict.
+template <std::size_t N>
 inline bool SameAsCopy(const wchar_t* text, const wchar_t* copy, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i)
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i == length) return text[i] == L'\0';
         if (text[i] != copy[i]) return false;
-    return text[length] == L'\0';
+    }
+    return text[N] == L'\0';
 }
 
 }  // namespace
 
 double Unit::ConvertFactor::operator[](const wchar_t* expression) {
     const wchar_t* const text = expression ? expression : L"";
-    const RecentText& recent = m_recent[RecentIndex(text, std::size(m_recent))];
-    if (recent.address == text && SameAsCopy(text, recent.text, recent.length))
-        return recent.factor;
+    if (m_recent.address == text &&
+        SameAsCopy<kRecentLength>(text, m_recent.text, m_recent.length))
+        return m_recent.factor;
     return Lookup(text);
 }
 
-// Out of line, so that a recent text is found without its register saves.
+// Out of line, so that the recent text is found without its register saves.
 __attribute__((noinline)) double Unit::ConvertFactor::Lookup(const wchar_t* text) {
-    RecentText& recent = m_recent[RecentIndex(text, std::size(m_recent))];
     std::size_t length;
     const std::uint32_t hash = HashText(text, length);
     if (!m_cache.empty()) {
         const CacheSlot& slot = FindSlot(text, length, hash);
         if (slot.hash != 0) {
             if (length <= kRecentLength) {
-                recent.address = text;
-                recent.factor = slot.factor;
-                recent.length = length;
-                std::copy(text, text + length, recent.text);
+                m_recent.address = text;
+                m_recent.factor = slot.factor;
+                m_recent.length = length;
+                std::copy(text, text + length, m_recent.text);
             }
             return slot.factor;
         }

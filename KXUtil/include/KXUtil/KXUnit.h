@@ -110,8 +110,8 @@ public:
         // The slot of an expression's factor, or the free slot where it goes
         // (the cache has slots). length is the text's length.
         CacheSlot& FindSlot(const wchar_t* text, std::size_t length, std::uint32_t hash);
-        // The factor of an expression that is not among the recent texts:
-        // from the cache, or computed and cached on its first use.
+        // The factor of an expression that is not the recent text: from the
+        // cache, or computed and cached on its first use.
         double Lookup(const wchar_t* text);
         double FirstUse(const wchar_t* text, std::size_t length, std::uint32_t hash);
 
@@ -123,10 +123,11 @@ public:
         const Unit* m_from;
         const Unit* m_to;
 
-        // The factors of the texts last asked for, by the address of the
-        // text and a copy of it: a text asked for again at the same address,
-        // as a literal is, is found by comparing it with the copy, without
-        // hashing it. Texts of kRecentLength characters or more are not kept.
+        // The factor of the text last found in the cache, by the address of
+        // the text and a copy of it: the same text asked for again at the same
+        // address, as a literal in a loop is, is found by comparing it with
+        // the copy, without hashing it. Texts longer than kRecentLength
+        // characters are not kept.
         static constexpr std::size_t kRecentLength = 10;
         struct RecentText {
             const wchar_t* address = nullptr;
@@ -134,7 +135,7 @@ public:
             std::size_t length = 0;
             wchar_t text[kRecentLength] = {};
         };
-        RecentText m_recent[4];
+        RecentText m_recent;
     };
 
 private:
