@@ -83,10 +83,10 @@ void write_stress_data(const std::filesystem::path& file) {
     std::fclose(f);
 }
 
-void BM_Job(benchmark::State& state, const std::string& base) {
-    std::wstring wide(base.begin(), base.end());  // ASCII temporary path
-    for (auto _ : state) benchmark::DoNotOptimize(runFatigueAnalysis(wide.data()));
-    state.SetItemsProcessed(state.iterations() * int64_t(kElements) * kSteps);
+// Runs one job; the base path is ASCII.
+void run_job(const std::string& base) {
+    std::wstring wide(base.begin(), base.end());
+    benchmark::DoNotOptimize(runFatigueAnalysis(wide.data()));
 }
 
 inline const char* skip_blanks(const char* p, const char* end) {
@@ -95,29 +95,42 @@ inline const char* skip_blanks(const char* p, const char* end) {
 }
 
 // Reads the stress data file and converts every number, nothing more.
-void BM_PlainParse(benchmark::State& state, const std::string& file) {
-    for (auto _ : state) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        std::string text(static_cast<std::size_t>(in.tellg()), '\0');
-        in.seekg(0);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        const char* p = text.data();
-        const char* end = p + text.size();
-        double sum = 0;
-        int head = 0;
-        p = std::from_chars(skip_blanks(p, end), end, head).ptr;
-        for (int e = 0; e < kElements; ++e) {
-            int line[5];
-            for (int& v : line) p = std::from_chars(skip_blanks(p, end), end, v).ptr;
-            for (int k = 0; k < line[3]; ++k) {
-                double v;
-                p = std::from_chars(skip_blanks(p, end), end, v).ptr;
-                sum += v;
-            }
+void plain_parse(const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    const char* p = text.data();
+    const char* end = p + text.size();
+    double sum = 0;
+    int head = 0;
+    p = std::from_chars(skip_blanks(p, end), end, head).ptr;
+    for (int e = 0; e < kElements; ++e) {
+        int line[5];
+        for (int& v : line) p = std::from_chars(skip_blanks(p, end), end, v).ptr;
+        for (int k = 0; k < line[3]; ++k) {
+            double v;
+            p = std::from_chars(skip_blanks(p, end), end, v).ptr;
+            sum += v;
         }
-        benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(kElements) * kSteps);
+    benchmark::DoNotOptimize(sum);
+}
+
+// Seconds of the plain parse, the stress-life job and the strain-life job,
+// run one after the other in each of `rounds` rounds; the fastest round of
+// each counts.
+std::vector<double> time_jobs(const std::vector<std::function<void()>>& runs, int rounds) {
+    std::vector<double> best(runs.size(), 1e300);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            runs[k]();
+            best[k] = std::min(
+                best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    return best;
 }
 
 // ---- Rainflow -----------------------------------------------------------------
@@ -290,12 +303,6 @@ int main(int argc, char** argv) {
     write_input(sl, 0);
     write_input(en, 1);
 
-    benchmark::RegisterBenchmark("PlainParse", BM_PlainParse, sl.string() + ".zqsdf")
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("StressLifeJob", BM_Job, sl.string())
-        ->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("StrainLifeJob", BM_Job, en.string())
-        ->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     for (bool diverging : {false, true})
         benchmark::RegisterBenchmark(diverging ? "RainflowDiverging" : "RainflowRandom",
                                      BM_Rainflow, diverging)
@@ -306,18 +313,26 @@ int main(int argc, char** argv) {
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+
+    std::printf("\nTiming the plain parse, the stress-life job and the strain-life job ...\n");
+    const std::vector<double> jobs = time_jobs(
+        {[&] { plain_parse(sl.string() + ".zqsdf"); }, [&] { run_job(sl.string()); },
+         [&] { run_job(en.string()); }},
+        4);
     std::filesystem::remove_all(g_dir);
 
     auto& t = collector.seconds;
     auto get = [&](const std::string& k) { return t.count(k) ? t[k] : 0.0; };
     const double steps = double(kElements) * kSteps;
-    const double parse = get("PlainParse/"), sl_job = get("StressLifeJob/"),
-                 en_job = get("StrainLifeJob/");
-    std::printf("\n== Fatigue job, %d elements x %d steps (medians) ==\n", kElements, kSteps);
+    const double parse = jobs[0], sl_job = jobs[1], en_job = jobs[2];
+    std::printf("\n== Fatigue job, %d elements x %d steps (fastest of 4 rounds) ==\n", kElements,
+                kSteps);
     std::printf("plain parse of the stress data file %8.1f ms\n", 1e3 * parse);
-    std::printf("stress-life job %8.1f ms  %.3g element-steps/s  %.2fx the plain parse (goal < 2: %s)\n",
+    std::printf("stress-life job %8.1f ms  %.3g element-steps/s  %.2fx the plain parse "
+                "(goal < 2: %s)\n",
                 1e3 * sl_job, steps / sl_job, sl_job / parse, sl_job / parse < 2 ? "met" : "NOT met");
-    std::printf("strain-life job %8.1f ms  %.3g element-steps/s  %.2fx the plain parse (goal <= 12: %s)\n",
+    std::printf("strain-life job %8.1f ms  %.3g element-steps/s  %.2fx the plain parse "
+                "(goal <= 12: %s)\n",
                 1e3 * en_job, steps / en_job, en_job / parse, en_job / parse <= 12 ? "met" : "NOT met");
     std::printf("== Rainflow counting against a classic four-point stack counter ==\n");
     for (const HistorySet& set : history_sets()) compare_counters(set);
