@@ -15,7 +15,10 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "nurbs_surface.h"
 
 namespace {
 
@@ -152,23 +155,12 @@ int get_point_surface_b(_KX_BSURFACE surface, double u, double v, double* S, dou
 
 // ---- Surfaces and parameters ------------------------------------------------
 
-struct Surface {
+struct Surface : kxtest::Surface {
     const char* name;
-    int nu, nv, ku, kv;
-    std::vector<double> uk, vk;
-    std::vector<std::array<double, 4>> p;  // row j * nu + i
-
-    _KX_BSURFACE Get() const {
-        _KX_BSURFACE s{};
-        s.nu = nu;
-        s.nv = nv;
-        s.ku = ku;
-        s.kv = kv;
-        s.uknots = uk.data();
-        s.vknots = vk.data();
-        s.points = reinterpret_cast<const double(*)[4]>(p.data());
-        return s;
-    }
+    Surface(const char* name, int nu, int nv, int ku, int kv, std::vector<double> uk,
+            std::vector<double> vk, std::vector<std::array<double, 4>> p)
+        : kxtest::Surface{nu, nv, ku, kv, std::move(uk), std::move(vk), std::move(p)},
+          name(name) {}
 };
 
 // Clamped uniform knots from 0 to 1 for n points of order k.
