@@ -195,7 +195,7 @@ std::vector<Surface> Surfaces() {
                  Shifted(Uniform(7, 4), 0.5), Sheet(9, 7)});
     // First knot below 0: clamped by the second and second-to-last knots.
     s.push_back({"quadratic below 0", 6, 5, 3, 3, {-0.5, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1.5},
-                 {-1, 0, 0, 0.5, 1, 1, 2}, Sheet(6, 5)});
+                 {-1, 0, 0, 0.5, 0.75, 1, 1, 2}, Sheet(6, 5)});
     // Repeated inner knots: a double one in u, a triple one in v.
     s.push_back({"repeated inner knots", 7, 8, 3, 4, {0, 0, 0, 0.3, 0.3, 0.6, 0.8, 1, 1, 1},
                  {0, 0, 0, 0, 0.4, 0.4, 0.4, 0.7, 1, 1, 1, 1}, Sheet(7, 8)});
@@ -262,6 +262,8 @@ TEST(KXNurbsReference, SurfacePointsAreBitIdentical) {
     Derived derived;
     for (const Surface& s : Surfaces()) {
         SCOPED_TRACE(s.name);
+        ASSERT_EQ(s.uk.size(), static_cast<std::size_t>(s.nu + s.ku));
+        ASSERT_EQ(s.vk.size(), static_cast<std::size_t>(s.nv + s.kv));
         const bool grid = std::string(s.name) == "bicubic 20 x 20";
         const std::vector<double> us = Parameters(s.uk, grid), vs = Parameters(s.vk, grid);
         Comparison cmp;
