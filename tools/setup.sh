@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Set-up on a Debian 12 machine: installs the packages the build needs (when run
-# as root and something is missing), configures, builds, then either runs the
-# demo ("demo", the default) or the whole test suite ("test").
+# as root and something is missing; Mono's mono-devel for the managed bridges,
+# libgdiplus, FFmpeg's libraries and tools and giflib for the recorder),
+# configures, builds, then either runs the demos ("demo", the default: the
+# native demo and the managed unit-bridge demo) or the whole test suite
+# ("test": GoogleTest programs and the managed tests, all through CTest).
 #   BUILD_DIR   build folder (default: build)
 #   CMAKE_ARGS  extra arguments for the configure step
 set -euo pipefail
@@ -10,7 +13,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libudunits2-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev mono-devel libgdiplus
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg
+          libudunits2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -30,7 +35,13 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
 
 case "$mode" in
-  demo) "$build/examples/zq_demo" ;;
+  demo)
+    "$build/examples/zq_demo"
+    # The managed demo of the unit bridge (built unless ZQ_BUILD_BRIDGES=OFF).
+    if [ -f "$build/bridges/bin/zq_unit_demo.exe" ]; then
+      mono "$build/bridges/bin/zq_unit_demo.exe" "$here/examples/data"
+    fi
+    ;;
   test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;
 esac
