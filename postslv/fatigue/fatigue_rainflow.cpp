@@ -18,14 +18,15 @@ void bin_cycles(RainflowCounter& counter, const std::vector<CyclePair>& cycles, 
 }
 
 void count_rainflow(RainflowCounter& counter, const std::vector<double>& history) {
-    counter.binned.clear();
     if (history.empty()) {  // no values, no cycles
         counter.sequence.clear();
+        counter.binned.clear();
         return;
     }
     // The largest and smallest value, four running ones of each: a NaN
     // first value stays the result, later NaNs are passed over, as in one
-    // pass in order.
+    // pass in order (of a largest or smallest zero, the sign may differ, which
+    // changes no bin).
     const double* const h = history.data();
     const std::size_t n = history.size();
     double hi[4] = {h[0], h[0], h[0], h[0]}, lo[4] = {h[0], h[0], h[0], h[0]};
