@@ -15,7 +15,8 @@ build=${BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
           libgtest-dev libgmock-dev libbenchmark-dev mono-devel libgdiplus
-          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg)
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg
+          libudunits2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
