@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "fatigue_rainflow.h"
+#include "fatigue/fatigue_rainflow.h"
 #include "zqpostslv/fatigue.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../postslv/tests/body_fixture.h"
+#include "body_fixture.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "KXEncodingCodecvt.h"
-#include "KXEncodingInternal.h"
-#include "KXStringUtf8.h"
 #include "KXUtil/KXEncoding.h"
 #include "fuzz_support.h"
+#include "text/KXEncodingCodecvt.h"
+#include "text/KXEncodingInternal.h"
+#include "text/KXStringUtf8.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fatigue_reader.h"
+#include "fatigue/fatigue_reader.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "KXEncodingCodecvt.h"
-#include "KXStringUtf8.h"
 #include "KXUtil/KXString.h"
 #include "fuzz_support.h"
+#include "text/KXEncodingCodecvt.h"
+#include "text/KXStringUtf8.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string>
 
-#include "KXStringUtf8.h"
-#include "KXUnitTable.h"
 #include "KXUtil/KXUnit.h"
 #include "fuzz_support.h"
+#include "text/KXStringUtf8.h"
+#include "units/KXUnitTable.h"
 
 namespace {
 

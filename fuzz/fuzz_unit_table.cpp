@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "KXEncodingInternal.h"
-#include "KXStringUtf8.h"
-#include "KXUnitTable.h"
 #include "KXUtil/KXUnit.h"
 #include "fuzz_support.h"
+#include "text/KXEncodingInternal.h"
+#include "text/KXStringUtf8.h"
+#include "units/KXUnitTable.h"
 
 namespace {
 

@@ -1,0 +1,401 @@
+// The strain and stress driver and the plot function on small meshes:
+// averaging modes, kernel-less elements, row layout, threads, refused input.
+#include "recovery/strain_stress_driver.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "body_fixture.h"
+#include "elements/element_table.h"
+
+namespace {
+
+using zqtest::Body;
+using zqtest::Contour;
+
+// Two unit hexes side by side (A: x in [0,1], B: x in [1,2]), a code-21
+// element D (no node count, 4 nodes) between them in element order, and a
+// code-1 element C (no kernel, 3 nodes) at the end. Nodes 12, 13 sit at
+// x = 3; node 14 belongs to no element.
+struct MixedMesh {
+    Body b;
+    int32_t e_A, e_D, e_B, e_C;
+    static int32_t n(int i, int j, int k) { return i + 3 * j + 6 * k; }
+    MixedMesh(double EB, bool same_material = false) {
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 3; ++i) b.add_node(i, j, k);
+        b.add_node(3, 0, 0);
+        b.add_node(3, 1, 0);
+        b.add_node(3, 0, 1);
+        const int32_t mA = b.add_material(100.0, 100.0 / 2.5, 0.25);
+        const int32_t mB = same_material ? mA : b.add_material(EB, EB / 2.5, 0.25);
+        const int32_t pA = b.solid_property(mA)->index;
+        const int32_t pB = b.solid_property(mB)->index;
+        auto hex = [&](int i0) {
+            return std::vector<int32_t>{n(i0, 0, 0), n(i0 + 1, 0, 0), n(i0 + 1, 1, 0), n(i0, 1, 0),
+                                        n(i0, 0, 1), n(i0 + 1, 0, 1), n(i0 + 1, 1, 1), n(i0, 1, 1)};
+        };
+        e_A = b.add_element(zq::Hex8, hex(0), pA);
+        e_D = b.add_element(static_cast<zq::APIElementType>(21), {n(0, 0, 0), n(0, 1, 0), 12, 13}, pA);
+        e_B = b.add_element(zq::Hex8, hex(1), pB);
+        e_C = b.add_element(static_cast<zq::APIElementType>(1), {n(2, 0, 0), n(2, 1, 0), 12}, pA);
+        b.finish();
+    }
+};
+
+// Isotropic stress of a strain (G consistent with E and nu).
+void iso_stress(double E, double nu, const double e[6], double s[6]) {
+    const double l = E / ((1 - 2 * nu) * (1 + nu)), G = E / (2 * (1 + nu));
+    const double tr = e[0] + e[1] + e[2];
+    for (int i = 0; i < 3; ++i) s[i] = l * ((1 - 2 * nu) * e[i] + nu * tr);
+    for (int i = 3; i < 6; ++i) s[i] = G * e[i];
+}
+
+// A stretch along the axes keeps the box frames; strain (a, b, c, 0, 0, 0).
+const double kA = 1e-3, kB = -4e-4, kC = 2e-4;
+std::vector<double> stretched(const Body& b) {
+    const double F[3][3] = {{1 + kA, 0, 0}, {0, 1 + kB, 0}, {0, 0, 1 + kC}};
+    const double t[3] = {0.5, 0.25, -1.0};
+    return zqtest::affine(b.X, F, t);
+}
+
+void expect_rows(const float* got, int count, const double* want, double scale, double tol,
+                 const char* what) {
+    for (int c = 0; c < count; ++c)
+        EXPECT_NEAR(got[c], want[c] * scale, tol) << what << " c" << c;
+}
+
+TEST(StrainStressDriver, PlainAveragingOnAMixedMesh) {
+    MixedMesh m(300.0);
+    Contour ct(m.b, 0);
+    std::vector<double> x = stretched(m.b), e = m.b.EI;
+    ct.initial();
+    ct.step(x, e);
+    const double eps[6] = {kA, kB, kC, 0, 0, 0};
+    double sA[6], sB[6], sAB[6];
+    iso_stress(100, 0.25, eps, sA);
+    iso_stress(300, 0.25, eps, sB);
+    for (int i = 0; i < 6; ++i) sAB[i] = (sA[i] + sB[i]) / 2;
+    const double te = 1e-9, ts = 1e-5;
+    auto node = [&](int32_t n, const double* s, double scale) {
+        SCOPED_TRACE(n);
+        for (int L = 0; L < 2; ++L) {
+            expect_rows(&ct.node_strain[24 * n + 12 * L], 6, eps, scale, te, "strain");
+            expect_rows(&ct.node_stress[12 * n + 6 * L], 6, s, scale, ts, "stress");
+            for (int c = 6; c < 12; ++c) EXPECT_EQ(ct.node_strain[24 * n + 12 * L + c], 0.0f);
+        }
+    };
+    node(MixedMesh::n(0, 0, 1), sA, 1.0);   // A only
+    node(MixedMesh::n(1, 1, 0), sAB, 1.0);  // A and B: the mean of two materials
+    node(MixedMesh::n(0, 0, 0), sA, 0.5);   // A and the code-21 element's zeros
+    node(MixedMesh::n(2, 1, 0), sB, 0.5);   // B and the code-1 element's zeros
+    node(12, sA, 0.0);  // only elements without a kernel
+    node(14, sA, 0.0);  // used by no element
+    const double zero[12] = {};
+    // Element rows: every element, also those without a kernel (their zeros).
+    expect_rows(&ct.elem_stress[12 * m.e_B], 6, sB, 1.0, ts, "elem B");
+    expect_rows(&ct.elem_stress[12 * m.e_D], 12, zero, 1.0, 0.0, "elem D");
+    EXPECT_EQ(ct.records[m.e_C].nnode, 0);
+}
+
+TEST(StrainStressDriver, ElementNodeRowsPerMaterialAndUnaveraged) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        MixedMesh m(300.0);
+        Contour ct(m.b, mode);
+        std::vector<double> x = stretched(m.b), e = m.b.EI;
+        ct.initial();
+        ct.step(x, e);
+        const double eps[6] = {kA, kB, kC, 0, 0, 0};
+        double sA[6], sB[6];
+        iso_stress(100, 0.25, eps, sA);
+        iso_stress(300, 0.25, eps, sB);
+        const double zero[12] = {};
+        // Rows: A (8), D (4, counted from the connectivity), B (8), C (3).
+        ASSERT_EQ(ct.node_stress.size(), 12u * 23);
+        for (int r = 0; r < 23; ++r) {
+            SCOPED_TRACE(r);
+            const double* want = r < 8 ? sA : r < 12 ? zero : r < 20 ? sB : zero;
+            expect_rows(&ct.node_stress[12 * r], 6, want, 1.0, 1e-5, "stress");
+            expect_rows(&ct.node_strain[24 * r], 6, r < 8 || (r >= 12 && r < 20) ? eps : zero,
+                        1.0, 1e-9, "strain");
+        }
+        // The kernel-less elements' records stay as the caller left them.
+        for (int32_t el : {m.e_D, m.e_C})
+            for (int k = 0; k < 20; ++k) EXPECT_EQ(ct.records[el].stress_node[k][0], 0.0);
+    }
+}
+
+// u_x = k x^2 gives exx = 2 k x: the two hexes differ at their shared nodes.
+std::vector<double> bent(const Body& b) {
+    std::vector<double> x = b.X;
+    for (size_t i = 0; i < x.size() / 3; ++i) x[3 * i] += 1e-3 * b.X[3 * i] * b.X[3 * i];
+    return x;
+}
+
+TEST(StrainStressDriver, PerMaterialAveragingCountsEachMemberOnce) {
+    MixedMesh m(100.0, /*same_material=*/true);
+    Contour raw(m.b, 1), avg(m.b, 2), plain(m.b, 0);
+    // A node listed twice for the same element.
+    const int32_t shared = MixedMesh::n(1, 0, 0);
+    auto& list = m.b.node_elements[shared];
+    ASSERT_EQ(list.size, 2);
+    zq::vector<int> twice(3);
+    twice[0] = list[0];
+    twice[1] = list[0];
+    twice[2] = list[1];
+    list = twice;
+    std::vector<double> x = bent(m.b), e = m.b.EI;
+    for (Contour* c : {&raw, &avg, &plain}) {
+        c->initial();
+        c->step(x, e);
+    }
+    // Element-node rows of the shared node: A's position 1, B's position 0.
+    const int rowA = 1, rowB = 12 + 0;
+    for (int c = 0; c < 6; ++c) {
+        const double a = raw.node_stress[12 * rowA + c], b = raw.node_stress[12 * rowB + c];
+        EXPECT_NEAR(avg.node_stress[12 * rowA + c], (a + b) / 2, 1e-5 * (std::fabs(a) + 1));
+        EXPECT_EQ(avg.node_stress[12 * rowA + c], avg.node_stress[12 * rowB + c]);
+        EXPECT_NEAR(plain.node_stress[12 * shared + c], (2 * a + b) / 3, 1e-5 * (std::fabs(a) + 1));
+    }
+    EXPECT_NE(raw.node_strain[24 * rowA], raw.node_strain[24 * rowB]);
+    // Node n(0,0,0) is shared with the code-21 element (same material, empty
+    // record): A's value is kept, not halved, and D's rows stay zero.
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(avg.node_stress[c], raw.node_stress[c]);
+        for (int r = 8; r < 12; ++r) EXPECT_EQ(avg.node_stress[12 * r + c], 0.0f);
+    }
+    EXPECT_EQ(avg.records[m.e_D].nnode, 0);
+}
+
+TEST(StrainStressDriver, OneThreadAndAllThreadsGiveIdenticalBits) {
+    Body b;
+    const int N = 6;
+    auto id = [&](int i, int j, int k) { return i + (N + 1) * (j + (N + 1) * k); };
+    for (int k = 0; k <= N; ++k)
+        for (int j = 0; j <= N; ++j)
+            for (int i = 0; i <= N; ++i) b.add_node(i + 0.1 * j, j + 0.05 * k * k, k + 0.02 * i);
+    const int32_t mat = b.add_material(210000, 81000, 0.3);
+    const int32_t p = b.solid_property(mat)->index;
+    for (int k = 0; k < N; ++k)
+        for (int j = 0; j < N; ++j)
+            for (int i = 0; i < N; ++i) {
+                std::vector<int32_t> h = {id(i, j, k),     id(i + 1, j, k),     id(i + 1, j + 1, k),
+                                          id(i, j + 1, k), id(i, j, k + 1),     id(i + 1, j, k + 1),
+                                          id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)};
+                if ((i + j + k) % 3 == 0) {  // a few tets and wedges as well
+                    b.add_element(zq::Tet4, {h[0], h[1], h[3], h[4]}, p);
+                    b.add_element(zq::Wedge6, {h[1], h[2], h[3], h[5], h[6], h[7]}, p);
+                } else {
+                    b.add_element(zq::Hex8, h, p);
+                }
+            }
+    b.finish();
+    std::vector<double> x = b.X, e = b.EI;
+    for (size_t i = 0; i < x.size(); ++i) x[i] += 1e-3 * std::sin(0.7 * i) * (1 + b.X[i]);
+    const int threads_before = omp_get_max_threads();
+    Contour par(b, 0), one(b, 0);
+    par.initial();
+    EXPECT_EQ(omp_get_max_threads(), threads_before) << "the caller's thread setting is kept";
+    one.initial();
+    par.step(x, e);
+    one.offsets[0] = -1;  // recomputed, on one thread
+    one.step(x, e);
+    EXPECT_EQ(one.offsets, par.offsets);
+    EXPECT_EQ(omp_get_max_threads(), threads_before);
+    EXPECT_EQ(0, std::memcmp(par.node_stress.data(), one.node_stress.data(), 4 * par.node_stress.size()));
+    EXPECT_EQ(0, std::memcmp(par.node_strain.data(), one.node_strain.data(), 4 * par.node_strain.size()));
+    EXPECT_EQ(0, std::memcmp(par.elem_stress.data(), one.elem_stress.data(), 4 * par.elem_stress.size()));
+
+    // The exports with offsets and records of their own give the same.
+    std::vector<double> info(par.info.size());
+    std::vector<float> ns(par.node_strain.size()), nt(par.node_stress.size()),
+        es(par.elem_strain.size()), et(par.elem_stress.size());
+    fbody_strain_stress_initial_varnel(&b.part, nullptr, nullptr, nullptr, b.X.data(), b.EI.data(),
+                                       b.AfI, &b.props, &b.mats, nullptr, info.data(), 1, nullptr);
+    EXPECT_EQ(info, par.info);
+    fbody_strain_stress_nstep_varnel(&b.part, x.data(), e.data(), nullptr, nullptr, nullptr, nullptr,
+                                     &b.props, &b.mats, ns.data(), nt.data(), es.data(), et.data(),
+                                     info.data(), 0, &b.node_elements);
+    EXPECT_EQ(nt, par.node_stress);
+    EXPECT_EQ(es, par.elem_strain);
+}
+
+TEST(StrainStressDriver, EmptyMeshAndOversizedInformationAreRefused) {
+    Body empty;
+    empty.finish();
+    int32_t size = 5;
+    element_init_info_size_common(&empty.part, &empty.props, &empty.mats, size);
+    EXPECT_EQ(size, 0);
+    fbody_strain_stress_initial_new(&empty.part, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &empty.props, &empty.mats, nullptr, nullptr, 1, nullptr,
+                                    nullptr, nullptr, 0, 0);
+    fbody_strain_stress_nstep_varnel(&empty.part, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, &empty.props, &empty.mats, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, 0, &empty.node_elements);
+
+    // 4 million Hex20 need 2.16e9 doubles: more than int32 offsets can address.
+    Body big;
+    for (int i = 0; i < 20; ++i) big.add_node(i, 0, 0);
+    const int32_t p = big.solid_property(big.add_material(1, 0.4, 0.25))->index;
+    big.finish();
+    const int32_t nelem = 4'000'000;
+    big.part.types.assign(nelem, zq::Hex20);
+    big.part.props_elem.assign(nelem, p);
+    big.part.starts.assign(nelem, 0);
+    big.part.conn.assign(20, 0);
+    big.part.ids_elem.assign(nelem, 0);
+    big.part.publish();
+    element_init_info_size_common(&big.part, &big.props, &big.mats, size);
+    EXPECT_EQ(size, -1);
+    std::vector<int32_t> offsets(nelem, 0);
+    double info[4] = {};
+    fbody_strain_stress_initial_new(&big.part, nullptr, nullptr, nullptr, big.X.data(),
+                                    big.EI.data(), big.AfI, &big.props, &big.mats, nullptr, info, 1,
+                                    nullptr, offsets.data(), nullptr, 0, 0);
+    EXPECT_EQ(offsets[0], -1) << "nothing computed; the next call tries again";
+    EXPECT_EQ(info[0], 0.0);
+}
+
+TEST(StrainStressDriver, PropertyOfTheWrongKindSkipsTheElement) {
+    Body b;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) b.add_node(i, j, k);
+    const int32_t shell = b.add_property<zq::Cpshell>(b.add_material(1, 0.4, 0.25));
+    b.add_element(zq::Hex8, {0, 1, 3, 2, 4, 5, 7, 6}, shell);
+    b.finish();
+    Contour ct(b, 0);
+    EXPECT_EQ(ct.info.size(), 216u);
+    ct.initial();
+    ct.records[0].stress_elem[0] = 7.0;  // what the caller left there
+    std::vector<double> x = b.X, e = b.EI;
+    ct.step(x, e);
+    EXPECT_EQ(ct.records[0].stress_elem[0], 7.0);
+    EXPECT_EQ(ct.records[0].nnode, 0);
+    EXPECT_EQ(ct.elem_stress[0], 7.0f);
+}
+
+TEST(StrainStressDriver, ElementAccessorOrderAndCounts) {
+    zqtest::TestPart part;
+    // Hex20 with host nodes 0..19, Wedge15 with 100..114, a code 21 of 3
+    // nodes, and a last code 21 whose count comes from the connectivity length.
+    for (int i = 0; i < 20; ++i) part.conn.push_back(i);
+    for (int i = 0; i < 15; ++i) part.conn.push_back(100 + i);
+    for (int i = 0; i < 5; ++i) part.conn.push_back(200 + i);
+    part.types = {zq::Hex20, zq::Wedge15, static_cast<zq::APIElementType>(21),
+                  static_cast<zq::APIElementType>(21)};
+    part.starts = {0, 20, 35, 38};
+    part.props_elem = {3, 4, 5, 6};
+    part.ids_elem = {1, 2, 3, 4};
+    part.publish();
+    zq::ElementNodeInfo el;
+    zq::get_element_node_info(&part, 0, &el);
+    const int hex[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19, 12, 13, 14, 15};
+    EXPECT_EQ(el.count, 20);
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(el.nodes[k], hex[k]) << k;
+    zq::get_element_node_info(&part, 1, &el);
+    const int wedge[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 13, 14, 9, 10, 11};
+    EXPECT_EQ(el.count, 15);
+    EXPECT_EQ(el.prop, 4);
+    for (int k = 0; k < 15; ++k) EXPECT_EQ(el.nodes[k], 100 + wedge[k]) << k;
+    zq::get_element_node_info(&part, 2, &el);
+    EXPECT_EQ(el.count, 3);
+    zq::get_element_node_info(&part, 3, &el);
+    EXPECT_EQ(el.count, 2);
+    part.nnode_elem = -1;  // length not given: the last element takes no rows
+    zq::get_element_node_info(&part, 3, &el);
+    EXPECT_EQ(el.count, 0);
+}
+
+// ---- Plot -------------------------------------------------------------------
+
+// Rows for a plot: every element of `elements` in order, one row per element
+// node in kernel order, taken from the node rows of `X`.
+std::vector<double> plot_rows(const Body& b, const std::vector<int>& elements,
+                              const std::vector<double>& X) {
+    std::vector<double> rows;
+    for (int e : elements) {
+        zq::ElementNodeInfo el;
+        zq::get_element_node_info(&b.part, e, &el);
+        for (int k = 0; k < el.count; ++k) {
+            const int32_t node = k < 20 && zq::element_type_info(el.type).nodes >= 0 ? el.nodes[k] : 0;
+            rows.insert(rows.end(), &X[3 * node], &X[3 * node + 3]);
+        }
+    }
+    return rows;
+}
+
+struct PlotCall {
+    double strain[12], stress[6];
+    void run(Body& b, std::vector<double>& rc, std::vector<double>& ri, int which, int entity,
+             int id) {
+        std::vector<double> ec(rc.size(), 0.0), ei(ri.size(), 0.0);
+        plot_strain_stress_nstep_common(&b.part, rc.data(), ec.data(), nullptr, ri.data(),
+                                        ei.data(), b.AfI, &b.props, &b.mats, which, entity, 0, id,
+                                        strain, stress);
+    }
+};
+
+TEST(PlotStrainStress, NodeAndElementAgainstTheContour) {
+    MixedMesh m(300.0);
+    Contour ct(m.b, 0);
+    std::vector<double> x = bent(m.b), e = m.b.EI;
+    ct.initial();
+    ct.step(x, e);
+
+    // Node shared by A and B: the mean of the two elements' values.
+    const int32_t shared = MixedMesh::n(1, 1, 0);
+    std::vector<int> elems(m.b.part.elements_of_node[shared]);
+    std::vector<double> rc = plot_rows(m.b, elems, x), ri = plot_rows(m.b, elems, m.b.X);
+    PlotCall p;
+    p.run(m.b, rc, ri, 0, 1, m.b.part.ids_node[shared]);
+    for (int c = 0; c < 12; ++c)
+        EXPECT_NEAR(p.strain[c], ct.node_strain[24 * shared + c], 1e-9) << c;
+    for (int c = 0; c < 6; ++c)
+        EXPECT_NEAR(p.stress[c], ct.node_stress[12 * shared + c], 1e-5 * (1 + std::fabs(p.stress[c])));
+
+    // Element B: its centroid. The box stays a parallelepiped only under a
+    // uniform field, so compare under the stretch.
+    std::vector<double> xs = stretched(m.b);
+    ct.step(xs, e);
+    rc = plot_rows(m.b, {m.e_B}, xs);
+    ri = plot_rows(m.b, {m.e_B}, m.b.X);
+    p.run(m.b, rc, ri, 0, 0, m.b.part.ids_elem[m.e_B]);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_NEAR(p.strain[c], ct.elem_strain[24 * m.e_B + c], 1e-9);
+        EXPECT_NEAR(p.stress[c], ct.elem_stress[12 * m.e_B + c], 1e-5);
+    }
+    // Strain only: the stress stays zero; a value outside 0-2: nothing.
+    p.run(m.b, rc, ri, 1, 0, m.b.part.ids_elem[m.e_B]);
+    EXPECT_NE(p.strain[0], 0.0);
+    for (double s : p.stress) EXPECT_EQ(s, 0.0);
+    p.run(m.b, rc, ri, 3, 0, m.b.part.ids_elem[m.e_B]);
+    for (double s : p.strain) EXPECT_EQ(s, 0.0);
+}
+
+TEST(PlotStrainStress, UnknownAndUnusedNodes) {
+    MixedMesh m(300.0);
+    std::vector<double> none;
+    PlotCall p;
+    // An identifier the mesh does not know: nothing is read, zeros.
+    p.run(m.b, none, none, 0, 1, 99999);
+    for (double s : p.strain) EXPECT_EQ(s, 0.0);
+    p.run(m.b, none, none, 0, 0, -5);
+    for (double s : p.stress) EXPECT_EQ(s, 0.0);
+    // A node no element uses: 0 * (1/0), not a number.
+    p.run(m.b, none, none, 2, 1, m.b.part.ids_node[14]);
+    EXPECT_TRUE(std::isnan(p.stress[0]));
+    EXPECT_EQ(p.strain[0], 0.0);
+    // A node whose only element has no plot entry: zeros.
+    std::vector<double> rows(3 * 4, 0.0);
+    p.run(m.b, rows, rows, 0, 1, m.b.part.ids_node[13]);
+    for (double s : p.strain) EXPECT_EQ(s, 0.0);
+}
+
+}  // namespace
