@@ -33,35 +33,25 @@ using KX::TextKind;
 constexpr int kIn = static_cast<int>(std::ios_base::in);
 constexpr int kInBinary = static_cast<int>(std::ios_base::in | std::ios_base::binary);
 
-// What GetBufferEncoding reports for a kind: encoding, open mode, mark length.
+// What GetBufferEncoding reports for each kind (encoding, open mode, mark
+// length), and the codec a file of that kind is read with.
 struct Expected {
     Encoding encoding;
     int mode;
     size_t bom;
+    TextCodec codec;
 };
-
-Expected ExpectedFor(TextKind kind) {
-    switch (kind) {
-    case TextKind::Utf16LeBom:
-    case TextKind::Utf16BeBom: return {Encoding::Utf16, kInBinary, 2};
-    case TextKind::Utf16Le:
-    case TextKind::Utf16Be: return {Encoding::Utf16, kInBinary, 0};
-    case TextKind::Binary: return {Encoding::Unknown, kInBinary, 0};
-    case TextKind::Utf8Bom: return {Encoding::Narrow, kIn, 3};
-    default: return {Encoding::Narrow, kIn, 0};
-    }
-}
-
-TextCodec CodecFor(TextKind kind) {
-    switch (kind) {
-    case TextKind::Utf16LeBom:
-    case TextKind::Utf16Le: return TextCodec::Utf16Le;
-    case TextKind::Utf16BeBom:
-    case TextKind::Utf16Be: return TextCodec::Utf16Be;
-    case TextKind::CodePage: return TextCodec::Windows1252;
-    default: return TextCodec::Utf8;
-    }
-}
+constexpr Expected kExpected[] = {
+    {Encoding::Unknown, kInBinary, 0, TextCodec::Utf8},     // Binary
+    {Encoding::Narrow, kIn, 0, TextCodec::Windows1252},     // CodePage
+    {Encoding::Narrow, kIn, 0, TextCodec::Utf8},            // Ascii
+    {Encoding::Narrow, kIn, 3, TextCodec::Utf8},            // Utf8Bom
+    {Encoding::Narrow, kIn, 0, TextCodec::Utf8},            // Utf8
+    {Encoding::Utf16, kInBinary, 2, TextCodec::Utf16Le},    // Utf16LeBom
+    {Encoding::Utf16, kInBinary, 0, TextCodec::Utf16Le},    // Utf16Le
+    {Encoding::Utf16, kInBinary, 2, TextCodec::Utf16Be},    // Utf16BeBom
+    {Encoding::Utf16, kInBinary, 0, TextCodec::Utf16Be},    // Utf16Be
+};
 
 std::wstring ReadByIterator(const std::wstring& path) {
     std::wifstream in;
@@ -121,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int mode = -1;
     size_t bom = 99;
     const Encoding enc = KX::GetBufferEncoding(buf.data(), buf.size(), loc, mode, bom);
-    const Expected e = ExpectedFor(kind);
+    const Expected& e = kExpected[static_cast<int>(kind)];
     ZQ_FUZZ_CHECK(enc == e.encoding && mode == e.mode && bom == e.bom,
                   "encoding, mode or mark length disagree with the kind");
     ZQ_FUZZ_CHECK(buf == bytes.substr(0, probe), "the detection changed its buffer");
@@ -146,8 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZQ_FUZZ_CHECK(KX::Utf8::ToWide(utf8) == by_iterator, "whole-file reading and stream reading differ");
 
     // Every decoded character has a form in the file's encoding.
-    const TextCodec codec = CodecFor(kind);
-    const std::string again = Encode(codec, by_iterator);
-    ZQ_FUZZ_CHECK(KX::DecodeText(codec, again) == by_iterator, "the text does not survive a round trip");
+    const std::string again = Encode(e.codec, by_iterator);
+    ZQ_FUZZ_CHECK(KX::DecodeText(e.codec, again) == by_iterator, "the text does not survive a round trip");
     return 0;
 }

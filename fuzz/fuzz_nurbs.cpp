@@ -120,14 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckBasis(util, ku, nu, U, u, !raw);
     CheckBasis(util, kv, nv, V, v, !raw);
 
-    _KX_BSURFACE s{};
-    s.nu = nu;
-    s.nv = nv;
-    s.ku = ku;
-    s.kv = kv;
-    s.uknots = U.data();
-    s.vknots = V.data();
-    s.points = reinterpret_cast<const double(*)[4]>(P.data());
+    const _KX_BSURFACE s{nu, nv, ku, kv, 0, U.data(), V.data(),
+                         reinterpret_cast<const double(*)[4]>(P.data())};
     double S[3] = {-7, -7, -7}, Su[3] = {-7, -7, -7}, Sv[3] = {-7, -7, -7};
     const int rc = util.get_point_surface_b(s, u, v, S, Su, Sv);
     ZQ_FUZZ_CHECK(rc == 0 || rc == 1, "a surface result other than 0 and 1");

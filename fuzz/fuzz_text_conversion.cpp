@@ -40,30 +40,27 @@ const std::locale& LocaleFor(Side side) {
     }
 }
 
-bool ToWide(const std::string& text, const std::locale& loc, std::wstring& out) {
+// Runs convert; false when it throws the library's conversion error, and
+// any other exception is a finding.
+template <class Convert>
+bool Converts(Convert convert) {
     try {
-        out = KX::ConvertStringToWString(text.c_str(), loc);
+        convert();
         return true;
     } catch (const std::range_error& e) {
         ZQ_FUZZ_CHECK(std::strcmp(e.what(), "bad conversion") == 0, "a range error with another text");
-        return false;
     } catch (...) {
-        ZQ_FUZZ_CHECK(false, "an exception other than std::range_error left ConvertStringToWString");
+        ZQ_FUZZ_CHECK(false, "an exception other than std::range_error left a conversion");
     }
     return false;
 }
 
+bool ToWide(const std::string& text, const std::locale& loc, std::wstring& out) {
+    return Converts([&] { out = KX::ConvertStringToWString(text.c_str(), loc); });
+}
+
 bool ToNarrow(const std::wstring& text, const std::locale& loc, std::string& out) {
-    try {
-        out = KX::ConvertWStringToString(text.c_str(), loc);
-        return true;
-    } catch (const std::range_error& e) {
-        ZQ_FUZZ_CHECK(std::strcmp(e.what(), "bad conversion") == 0, "a range error with another text");
-        return false;
-    } catch (...) {
-        ZQ_FUZZ_CHECK(false, "an exception other than std::range_error left ConvertWStringToString");
-    }
-    return false;
+    return Converts([&] { out = KX::ConvertWStringToString(text.c_str(), loc); });
 }
 
 std::wstring WithoutUnderscores(const std::wstring& s) {

@@ -8,10 +8,13 @@
 // the same tables; every loaded factor is what a unit system asks for.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <locale>
 #include <string>
 
 #include "KXUtil/KXUnit.h"
 #include "fuzz_support.h"
+#include "text/KXEncodingCodecvt.h"
 #include "text/KXEncodingInternal.h"
 #include "text/KXStringUtf8.h"
 #include "units/KXUnitTable.h"
@@ -52,22 +55,14 @@ bool Load(const std::string& path) {
     return false;
 }
 
-std::string Utf16LeWithMark(const std::wstring& text) {
-    std::string out = "\xFF\xFE";
-    for (wchar_t w : text) {
-        auto put = [&out](uint32_t u) {
-            out += static_cast<char>(u & 0xFF);
-            out += static_cast<char>(u >> 8);
-        };
-        const uint32_t c = static_cast<uint32_t>(w);
-        if (c < 0x10000) {
-            put(c);
-        } else {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-    }
-    return out;
+// text as UTF-16LE with a byte-order mark, written by the library's facet.
+void WriteUtf16LeWithMark(const std::string& path, const std::wstring& text) {
+    zqfuzz::WriteFile(path, "\xFF\xFE");
+    std::wofstream out(path, std::ios::binary | std::ios::app);
+    out.imbue(KX::WithTextCodec(std::locale::classic(), KX::TextCodec::Utf16Le, false));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    ZQ_FUZZ_CHECK(out.good(), "cannot write the UTF-16 copy");
 }
 
 }  // namespace
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZQ_FUZZ_CHECK(KX::ReadTextFileAsUtf8(std::wstring(path.begin(), path.end()).c_str(), utf8),
                   "the table file cannot be read back");
     const std::string path16 = dir.Path("units16.xml");
-    zqfuzz::WriteFile(path16, Utf16LeWithMark(KX::Utf8::ToWide(utf8)));
+    WriteUtf16LeWithMark(path16, KX::Utf8::ToWide(utf8));
     Clear();
     const bool loaded16 = Load(path16);
     ZQ_FUZZ_CHECK(loaded16 == loaded, "the UTF-16 copy loads differently");
