@@ -5,8 +5,8 @@
 //   byte 0: mode: bit 0 set takes knots, points and parameters as raw doubles
 //           (any value, unsorted, NaN); clear builds sorted knots from small
 //           steps and positive weights, for which the results are checked;
-//   bytes 1-4: ku, nu, kv, nv (1 to 8 each; with bit 1 of the mode nu and nv
-//           grow to reach the 1000-knot limit of get_point_surface_b);
+//   bytes 1-4: ku, nu, kv, nv (orders 1 to 16, counts 1 to 12; with bit 1 of
+//           the mode nu grows to reach the 1000-knot limit of get_point_surface_b);
 //   then: the first knot's sign and the knot steps, the parameters, the points.
 // Every array is allocated at exactly the size the interface documents, so a
 // read or write past it is caught. Checked for the sorted mode: at a parameter
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(data, size);
     const uint8_t mode = in.Byte();
     const bool raw = mode & 1, large = mode & 2;
-    int ku = 1 + in.Byte() % 8, nu = 1 + in.Byte() % 8, kv = 1 + in.Byte() % 8, nv = 1 + in.Byte() % 8;
+    int ku = 1 + in.Byte() % 16, nu = 1 + in.Byte() % 12, kv = 1 + in.Byte() % 16, nv = 1 + in.Byte() % 12;
     if (large) {
         // Around the limit: ku + nu from 995 to 1002.
         nu = KX::kNurbsMaxKnots - 5 - ku + (mode >> 2) % 8;
