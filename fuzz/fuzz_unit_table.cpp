@@ -97,10 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every factor as a unit system of that unit sees it.
     for (const auto& [type, units] : after.factors) {
         for (const auto& [name, factor] : units) {
-            KX::Unit u;
-            u.SetUnit(type.c_str(), name.c_str());
             // Names with a zero character end early as C strings; skip them.
             if (type.find(L'\0') != std::wstring::npos || name.find(L'\0') != std::wstring::npos) continue;
+            KX::Unit u;
+            u.SetUnit(type.c_str(), name.c_str());
             ZQ_FUZZ_CHECK(SameBits(u.GetFactor(type.c_str()), factor), "a unit system sees another factor");
         }
     }
