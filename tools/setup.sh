@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Set-up on a Debian 12 machine: installs the packages the build needs (when run
-# as root and something is missing), configures, builds, then either runs the
-# demo ("demo", the default) or the whole test suite ("test"). "fuzz" builds
-# the libFuzzer targets with clang instead (ZQ_FUZZ=ON, -O1 with assertions
-# kept) and stops; tools/fuzz.sh runs them.
+# as root and something is missing; Mono's mono-devel for the managed bridges),
+# configures, builds, then either runs the demos ("demo", the default: the
+# native demo and the managed unit-bridge demo) or the whole test suite
+# ("test": GoogleTest programs and the managed tests, all through CTest).
+# "fuzz" builds the libFuzzer targets with clang instead (ZQ_FUZZ=ON, -O1 with
+# assertions kept) and stops; tools/fuzz.sh runs them.
 #   BUILD_DIR   build folder (default: build, for "fuzz" build-fuzz)
 #   CMAKE_ARGS  extra arguments for the configure step
 set -euo pipefail
@@ -15,7 +17,7 @@ esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev mono-devel)
 configure=(-DCMAKE_BUILD_TYPE=Release)
 if [ "$mode" = fuzz ]; then
   build=${BUILD_DIR:-$here/build-fuzz}
@@ -46,7 +48,13 @@ cmake -S "$here" -B "$build" "${configure[@]}" ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
 
 case "$mode" in
-  demo) "$build/examples/zq_demo" ;;
+  demo)
+    "$build/examples/zq_demo"
+    # The managed demo of the unit bridge (built unless ZQ_BUILD_BRIDGES=OFF).
+    if [ -f "$build/bridges/bin/zq_unit_demo.exe" ]; then
+      mono "$build/bridges/bin/zq_unit_demo.exe" "$here/examples/data"
+    fi
+    ;;
   test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
   fuzz) ;;
 esac
