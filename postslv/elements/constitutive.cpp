@@ -36,7 +36,7 @@ void for_strain_stress_rows(int32_t position, int32_t n, int32_t strain_stride, 
 
 void solid_stress(const double D[36], int32_t position, int32_t n, const double* node_strain,
                   double* node_stress, const double* centroid_strain, double* centroid_stress) {
-    for_strain_stress_rows(position, n, 12, 6, node_strain, node_stress, centroid_strain,
+    for_strain_stress_rows(position, n, kStrainLayer, kStressLayer, node_strain, node_stress, centroid_strain,
                       centroid_stress, [&](const double* strain, double* stress) {
                           mat_vec_mul(D, strain, 6, 6, stress);
                       });
@@ -44,11 +44,11 @@ void solid_stress(const double D[36], int32_t position, int32_t n, const double*
 
 void shell_stress(const double D[9], int32_t position, int32_t n, const double* node_strain,
                   double* node_stress, const double* centroid_strain, double* centroid_stress) {
-    for_strain_stress_rows(position, n, 24, 12, node_strain, node_stress, centroid_strain,
+    for_strain_stress_rows(position, n, kStrainRow, kStressRow, node_strain, node_stress, centroid_strain,
                       centroid_stress, [&](const double* strain, double* stress) {
                           for (int L = 0; L < 2; ++L) {
-                              const double* e = strain + 12 * L;
-                              double* s = stress + 6 * L;
+                              const double* e = strain + kStrainLayer * L;
+                              double* s = stress + kStressLayer * L;
                               const double exx = e[0], eyy = e[1], gxy = e[3];
                               s[0] = D[0] * exx + D[3] * eyy + D[6] * gxy;
                               s[1] = D[1] * exx + D[4] * eyy + D[7] * gxy;
@@ -130,8 +130,8 @@ void isotropic_stiffness_6x6(double D[36], double E, double G, double nu) {
 void voigt_transform_6x6(const double M[9], double T[36], int32_t kind) {
     auto m = [&](int i, int j) { return M[i + 3 * j]; };
     auto t = [&](int i, int j) -> double& { return T[i + 6 * j]; };
-    const double row_factor = kind == 0 ? 1.0 : 2.0;  // rows 3-5, columns 0-2
-    const double col_factor = kind == 0 ? 2.0 : 1.0;  // rows 0-2, columns 3-5
+    const double row_factor = kind == kTransformStress ? 1.0 : 2.0;  // rows 3-5, columns 0-2
+    const double col_factor = kind == kTransformStress ? 2.0 : 1.0;  // rows 0-2, columns 3-5
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) t(i, j) = m(i, j) * m(i, j);
     for (int j = 0; j < 3; ++j) {
@@ -174,10 +174,12 @@ void orthotropic_stiffness_6x6(double D[36], const double E[3], const double G[3
     d(3, 3) = G[0];
     d(4, 4) = G[1];
     d(5, 5) = G[2];
+    // Not symmetric unless the moduli are equal, and used so on purpose: the
+    // recovered orthotropic stresses are pinned to this matrix.
     double Rt[9], Ta[36], Tb[36], TaD[36];
     mat3_transpose(R, Rt);
-    voigt_transform_6x6(R, Ta, 0);
-    voigt_transform_6x6(Rt, Tb, 1);
+    voigt_transform_6x6(R, Ta, kTransformStress);
+    voigt_transform_6x6(Rt, Tb, kTransformStrain);
     mat_mul(Ta, Dm, 6, 6, 6, TaD);
     mat_mul(TaD, Tb, 6, 6, 6, D);
 }
@@ -253,9 +255,9 @@ void beam_strain_stress(double L, double r, double E, double G, const double u[1
                        r * (f6 * (u[8] - u[2]) + f4 * u[4] + f2 * u[10]);
     const double gam = r * (u[9] - u[3]) / L;
     const double local_strain[6] = {eps, 0, 0, 0, 0, gam};
-    rotate_voigt_tensor(local_strain, R, kStrainKind, strain);
+    rotate_voigt_tensor(local_strain, R, kRotateStrain, strain);
     const double local_stress[6] = {E * eps, 0, 0, 0, 0, G * gam};
-    rotate_voigt_tensor(local_stress, R, kStressKind, stress);
+    rotate_voigt_tensor(local_stress, R, kRotateStress, stress);
 }
 
 }  // namespace zq

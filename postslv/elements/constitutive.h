@@ -19,7 +19,7 @@ inline constexpr int32_t kLinearStrain = 2;
 
 // Strain at a point of a solid from dN (dN/dx, dN/dy, dN/dz per node) and
 // disp (u, v, w per node). The derivatives are rounded to single precision
-// first. Measure 2 linear, 1 Green-Lagrange; any other measure leaves out unwritten.
+// first, on purpose: every solid's recovered strain is pinned to that rounding. Measure 2 linear, 1 Green-Lagrange; any other measure leaves out unwritten.
 void solid_point_strain(const int32_t* n, const double* dN, const double* disp,
                         const int32_t* measure, double out[6]);
 // Strain at height z of a shell point from dN (dN/dx, dN/dy per node) and disp
@@ -33,8 +33,13 @@ void isotropic_stiffness_6x6(double D[36], double E, double G, double nu);
 // (material axes to element axes): D = T_stress(R) D_mat T_strain(R^T).
 void orthotropic_stiffness_6x6(double D[36], const double E[3], const double G[3],
                                const double nu[3], const double R[9]);
-// 6x6 transformation of the tensor rotation M T M^T in Voigt form; kind 0 for
-// stresses, any other kind for strains with engineering shears.
+// Kind argument of voigt_transform_6x6: 0 for stresses, any other value for
+// strains; not the values of rotate_voigt_tensor's kRotateStrain, kRotateStress.
+inline constexpr int32_t kTransformStress = 0;
+inline constexpr int32_t kTransformStrain = 1;
+
+// 6x6 transformation of the tensor rotation M T M^T in Voigt form;
+// kTransformStress for stresses, any other kind for strains with engineering shears.
 void voigt_transform_6x6(const double M[9], double T[36], int32_t kind);
 // [sxx, syy, sxy] = D [exx, eyy, gxy]; D is 3x3 column-major.
 void plane_stress_isotropic_matrix(double D[9], double E, double G, double nu);

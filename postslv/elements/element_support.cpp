@@ -187,14 +187,14 @@ void hex_frame(const double* x, double frame[9], double centre[3]) {
 }
 
 void rotate_voigt_tensor(const double v[6], const double R[9], int32_t kind, double out[6]) {
-    if (kind != kStrainKind && kind != kStressKind) return;
-    const double h = kind == kStrainKind ? 0.5 : 1.0;
+    if (kind != kRotateStrain && kind != kRotateStress) return;
+    const double h = kind == kRotateStrain ? 0.5 : 1.0;
     // Symmetric tensor, column-major; off-diagonals xy (0,1), yz (1,2), zx (0,2).
     double T[9] = {v[0],     v[3] * h, v[5] * h,
                    v[3] * h, v[1],     v[4] * h,
                    v[5] * h, v[4] * h, v[2]};
     mat3_mul_abct(R, T, R, T);
-    const double g = kind == kStrainKind ? 2.0 : 1.0;
+    const double g = kind == kRotateStrain ? 2.0 : 1.0;
     out[0] = T[0];
     out[1] = T[4];
     out[2] = T[8];
@@ -205,12 +205,12 @@ void rotate_voigt_tensor(const double v[6], const double R[9], int32_t kind, dou
 
 void rotate_strain_rows_to_global(int32_t n, int32_t position, bool one_layer, const double R[9],
                                   double* node_rows, double* centroid_rows) {
-    rotate_rows(n, position, one_layer, R, node_rows, centroid_rows, 12, kStrainKind);
+    rotate_rows(n, position, one_layer, R, node_rows, centroid_rows, kStrainLayer, kRotateStrain);
 }
 
 void rotate_stress_rows_to_global(int32_t n, int32_t position, bool one_layer, const double R[9],
                                   double* node_rows, double* centroid_rows) {
-    rotate_rows(n, position, one_layer, R, node_rows, centroid_rows, 6, kStressKind);
+    rotate_rows(n, position, one_layer, R, node_rows, centroid_rows, kStressLayer, kRotateStress);
 }
 
 void zero_shell_strain_spare(int32_t n, int32_t position, double* node_rows, double* centroid_row) {
@@ -226,38 +226,38 @@ void average_midside(int32_t a, int32_t b, const double* rows, double out[6]) {
 }
 
 void pack_shell_record(int32_t n, const double* node_strain, const double* node_stress,
-                       const double centroid_strain[24], const double centroid_stress[12],
-                       celement_stnsts* record) {
+                       const double centroid_strain[kStrainRow],
+                       const double centroid_stress[kStressRow], celement_stnsts* record) {
     record->nnode = n;
     for (int32_t k = 0; k < n; ++k) {
-        for (int i = 0; i < 24; ++i) record->strain_node[k][i] = node_strain[24 * k + i];
-        for (int i = 0; i < 12; ++i) record->stress_node[k][i] = node_stress[12 * k + i];
+        for (int i = 0; i < kStrainRow; ++i) record->strain_node[k][i] = node_strain[kStrainRow * k + i];
+        for (int i = 0; i < kStressRow; ++i) record->stress_node[k][i] = node_stress[kStressRow * k + i];
     }
-    for (int i = 0; i < 24; ++i) record->strain_elem[i] = centroid_strain[i];
-    for (int i = 0; i < 12; ++i) record->stress_elem[i] = centroid_stress[i];
+    for (int i = 0; i < kStrainRow; ++i) record->strain_elem[i] = centroid_strain[i];
+    for (int i = 0; i < kStressRow; ++i) record->stress_elem[i] = centroid_stress[i];
 }
 
 void pack_solid_record(int32_t n, const double* node_strain, const double* node_stress,
-                       const double centroid_strain[12], const double centroid_stress[6],
-                       celement_stnsts* record) {
+                       const double centroid_strain[kStrainLayer],
+                       const double centroid_stress[kStressLayer], celement_stnsts* record) {
     record->nnode = n;
     for (int32_t k = 0; k < n; ++k) {
-        for (int i = 0; i < 12; ++i) {
-            record->strain_node[k][i] = node_strain[12 * k + i];
-            record->strain_node[k][12 + i] = node_strain[12 * k + i];
+        for (int i = 0; i < kStrainLayer; ++i) {
+            record->strain_node[k][i] = node_strain[kStrainLayer * k + i];
+            record->strain_node[k][kStrainLayer + i] = node_strain[kStrainLayer * k + i];
         }
-        for (int i = 0; i < 6; ++i) {
-            record->stress_node[k][i] = node_stress[6 * k + i];
-            record->stress_node[k][6 + i] = node_stress[6 * k + i];
+        for (int i = 0; i < kStressLayer; ++i) {
+            record->stress_node[k][i] = node_stress[kStressLayer * k + i];
+            record->stress_node[k][kStressLayer + i] = node_stress[kStressLayer * k + i];
         }
     }
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < kStrainLayer; ++i) {
         record->strain_elem[i] = centroid_strain[i];
-        record->strain_elem[12 + i] = centroid_strain[i];
+        record->strain_elem[kStrainLayer + i] = centroid_strain[i];
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kStressLayer; ++i) {
         record->stress_elem[i] = centroid_stress[i];
-        record->stress_elem[6 + i] = centroid_stress[i];
+        record->stress_elem[kStressLayer + i] = centroid_stress[i];
     }
 }
 

@@ -39,8 +39,10 @@ void for_position_rows(int32_t n, int32_t position, Fn&& fn) {
     }
 }
 
-inline constexpr int32_t kStrainKind = 1;
-inline constexpr int32_t kStressKind = 2;
+// Kind argument of rotate_voigt_tensor. voigt_transform_6x6 (constitutive.h)
+// takes kinds of its own with other values: kTransformStress, kTransformStrain.
+inline constexpr int32_t kRotateStrain = 1;
+inline constexpr int32_t kRotateStress = 2;
 
 // out[3k..3k+2] = row idx_node[nodes[k]] of xyz (3 doubles per row).
 void gather_node_coords(int32_t n, const int32_t* nodes, const int32_t* idx_node,
@@ -90,10 +92,10 @@ void average_midside(int32_t a, int32_t b, const double* rows, double out[6]);
 // record.nnode = n; node rows 0..n-1 and the centroid copied (shell: two
 // layers as given; solid: the one layer into both). record.node is not written.
 void pack_shell_record(int32_t n, const double* node_strain, const double* node_stress,
-                       const double centroid_strain[24], const double centroid_stress[12],
-                       celement_stnsts* record);
+                       const double centroid_strain[kStrainRow],
+                       const double centroid_stress[kStressRow], celement_stnsts* record);
 void pack_solid_record(int32_t n, const double* node_strain, const double* node_stress,
-                       const double centroid_strain[12], const double centroid_stress[6],
-                       celement_stnsts* record);
+                       const double centroid_strain[kStrainLayer],
+                       const double centroid_stress[kStressLayer], celement_stnsts* record);
 
 }  // namespace zq

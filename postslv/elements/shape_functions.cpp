@@ -1,106 +1,17 @@
-// Shape functions and natural derivatives of every element family, the solid
-// and shell Jacobians, and the family table with node coordinates, mid-side
-// pairs and sampling points.
+// Shape functions and natural derivatives of every element family, and the
+// solid and shell Jacobians.
 #include "elements/shape_functions.h"
 
 #include <cmath>
 
 #include "core/math_kernel.h"
+#include "elements/reference_elements.h"
 
 namespace zq {
 
 namespace {
 
-constexpr double kG = 0.5773502691896258;  // 1.0 / sqrt(3.0), the 2-point Gauss abscissa
-constexpr double kThird = 0.3333333333333333;  // 1.0 / 3.0
-// Pyramid sampling points (-g, -g, h) ... (0, 0, h4).
-constexpr double kPyrG = 0.4879500365;
-constexpr double kPyrH = 0.16548457453;
-constexpr double kPyrH4 = 0.69370598373;
-// Tet10 sampling points (a, a, a), (b, a, a), (a, b, a), (a, a, b).
-constexpr double kTetA = 0.1381966011250105;
-constexpr double kTetB = 0.5854101966249685;
-
-// ---- Node coordinates (the linear family uses the first rows) -------------
-
-constexpr double kTriNodes[6][3] = {
-    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}, {0, 0.5, 0}};
-constexpr double kQuadNodes[8][3] = {
-    {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0},
-    {0, -1, 0},  {1, 0, 0},  {0, 1, 0}, {-1, 0, 0}};
-constexpr double kTetNodes[10][3] = {
-    {0, 0, 0},   {1, 0, 0},     {0, 1, 0}, {0, 0, 1},     {0.5, 0, 0},
-    {0.5, 0.5, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-constexpr double kPyramid5Nodes[5][3] = {
-    {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {0, 0, 1}};
-constexpr double kPyramid13Nodes[13][3] = {
-    {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 0, 1},
-    {0, -1, 0},  {1, 0, 0},  {0, 1, 0}, {-1, 0, 0},
-    {-0.5, -0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, 0.5}, {-0.5, 0.5, 0.5}};
-constexpr double kWedgeNodes[15][3] = {
-    {0, 0, -1},   {1, 0, -1},     {0, 1, -1},   {0, 0, 1}, {1, 0, 1}, {0, 1, 1},
-    {0.5, 0, -1}, {0.5, 0.5, -1}, {0, 0.5, -1},
-    {0, 0, 0},    {1, 0, 0},      {0, 1, 0},
-    {0.5, 0, 1},  {0.5, 0.5, 1},  {0, 0.5, 1}};
-constexpr double kHexNodes[20][3] = {
-    {-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-    {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1},
-    {0, -1, -1},  {1, 0, -1},  {0, 1, -1}, {-1, 0, -1},
-    {-1, -1, 0},  {1, -1, 0},  {1, 1, 0},  {-1, 1, 0},
-    {0, -1, 1},   {1, 0, 1},   {0, 1, 1},  {-1, 0, 1}};
-
-// ---- Mid-side tables ------------------------------------------------------
-
-constexpr int32_t kTri6Midside[3][2] = {{0, 1}, {1, 2}, {2, 0}};
-constexpr int32_t kQuad8Midside[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
-constexpr int32_t kTet10Midside[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
-constexpr int32_t kPyramid13Midside[8][2] = {
-    {0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}};
-constexpr int32_t kWedge15Midside[9][2] = {
-    {0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 4}, {2, 5}, {3, 4}, {4, 5}, {5, 3}};
-constexpr int32_t kHex20Midside[12][2] = {
-    {0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 5},
-    {2, 6}, {3, 7}, {4, 5}, {5, 6}, {6, 7}, {7, 4}};
-
-constexpr int32_t kTri6Corner[3][4] = {{3, 5, -1, -1}, {3, 4, -1, -1}, {4, 5, -1, -1}};
-constexpr int32_t kQuad8Corner[4][4] = {
-    {4, 7, -1, -1}, {4, 5, -1, -1}, {5, 6, -1, -1}, {6, 7, -1, -1}};
-constexpr int32_t kTet10Corner[4][4] = {
-    {4, 6, 7, -1}, {4, 5, 8, -1}, {5, 6, 9, -1}, {7, 8, 9, -1}};
-constexpr int32_t kPyramid13Corner[5][4] = {
-    {5, 8, 9, -1}, {5, 6, 10, -1}, {6, 7, 11, -1}, {7, 8, 12, -1}, {9, 10, 11, 12}};
-constexpr int32_t kWedge15Corner[6][4] = {
-    {6, 8, 9, -1},    {6, 7, 10, -1},   {7, 8, 11, -1},
-    {12, 14, 9, -1},  {12, 13, 10, -1}, {13, 14, 11, -1}};
-constexpr int32_t kHex20Corner[8][4] = {
-    {8, 11, 12, -1},  {8, 9, 13, -1},   {9, 10, 14, -1},  {10, 11, 15, -1},
-    {16, 19, 12, -1}, {16, 17, 13, -1}, {17, 18, 14, -1}, {18, 19, 15, -1}};
-
-// Corner node k takes the value of point node_point[k]. Pyramid5: the base
-// point in the same quadrant of the base plane as the corner.
-constexpr int32_t kOwnPoint[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-constexpr int32_t kPyramid5Point[5] = {2, 3, 0, 1, 4};
-
-// ---- Sampling points ------------------------------------------------------
-
-constexpr double kTriCentroid[1][3] = {{kThird, kThird, 0}};
-constexpr double kTri6Points[3][3] = {
-    {1.0 / 6.0, 1.0 / 6.0, 0}, {2.0 / 3.0, 1.0 / 6.0, 0}, {1.0 / 6.0, 2.0 / 3.0, 0}};
-constexpr double kQuadPoints[4][3] = {{-kG, -kG, 0}, {kG, -kG, 0}, {kG, kG, 0}, {-kG, kG, 0}};
-constexpr double kTetCentroid[1][3] = {{0.25, 0.25, 0.25}};
-constexpr double kTet10Points[4][3] = {
-    {kTetA, kTetA, kTetA}, {kTetB, kTetA, kTetA}, {kTetA, kTetB, kTetA}, {kTetA, kTetA, kTetB}};
-constexpr double kPyramidPoints[5][3] = {
-    {-kPyrG, -kPyrG, kPyrH}, {kPyrG, -kPyrG, kPyrH}, {kPyrG, kPyrG, kPyrH},
-    {-kPyrG, kPyrG, kPyrH},  {0, 0, kPyrH4}};
-constexpr double kWedge6Points[2][3] = {{kThird, kThird, -kG}, {kThird, kThird, kG}};
-// Point 3i + j: t of the 2-point rule index i, (r, s) of the 3-point triangle rule index j.
-constexpr double kWedge15Points[6][3] = {
-    {1.0 / 6.0, 1.0 / 6.0, -kG}, {2.0 / 3.0, 1.0 / 6.0, -kG}, {1.0 / 6.0, 2.0 / 3.0, -kG},
-    {1.0 / 6.0, 1.0 / 6.0, kG},  {2.0 / 3.0, 1.0 / 6.0, kG},  {1.0 / 6.0, 2.0 / 3.0, kG}};
-constexpr double kHexPoints[8][3] = {
-    {-kG, -kG, -kG}, {kG, -kG, -kG}, {kG, kG, -kG}, {-kG, kG, -kG},
-    {-kG, -kG, kG},  {kG, -kG, kG},  {kG, kG, kG},  {-kG, kG, kG}};
+using namespace reference;
 
 // ---- Helpers --------------------------------------------------------------
 
@@ -142,7 +53,9 @@ double quad_edge(const double q[2], const double node[3], double d[2]) {
     return along * across / 2.0;
 }
 
-// ---- Adapters of the table (natural point first, output second) -----------
+}  // namespace
+
+// ---- Forms of the element table (natural point first, output second) -----
 
 void tri3_derivatives_at(const double[3], double out[]) { tri3_shape_derivatives(out); }
 void tri6_derivatives_at(const double p[3], double out[]) { tri6_shape_derivatives(p[0], p[1], out); }
@@ -178,70 +91,6 @@ void hex8_values_at(const double p[3], double out[]) {
 }
 void hex20_derivatives_at(const double p[3], double out[]) {
     hex20_shape_derivatives(out, &p[0], &p[1], &p[2]);
-}
-
-}  // namespace
-
-// ---- Family table ----------------------------------------------------------
-
-constinit const ElementFamily kElementFamilies[kShapeCount] = {
-    {.name = "Tri3", .type_code = 2, .dim = 2, .nodes = 3, .corners = 3, .frame_nodes = 3,
-     .points = 1, .node_xi = kTriNodes, .point_xi = kTriCentroid, .centre_xi = {kThird, kThird, 0},
-     .corner_of_midside = nullptr, .midsides_of_corner = nullptr, .node_point = nullptr,
-     .shape_values = nullptr, .shape_derivatives = tri3_derivatives_at},
-    {.name = "Tri6", .type_code = 3, .dim = 2, .nodes = 6, .corners = 3, .frame_nodes = 3,
-     .points = 3, .node_xi = kTriNodes, .point_xi = kTri6Points, .centre_xi = {kThird, kThird, 0},
-     .corner_of_midside = kTri6Midside, .midsides_of_corner = kTri6Corner, .node_point = kOwnPoint,
-     .shape_values = nullptr, .shape_derivatives = tri6_derivatives_at},
-    {.name = "Quad4", .type_code = 4, .dim = 2, .nodes = 4, .corners = 4, .frame_nodes = 4,
-     .points = 4, .node_xi = kQuadNodes, .point_xi = kQuadPoints, .centre_xi = {0, 0, 0},
-     .corner_of_midside = nullptr, .midsides_of_corner = nullptr, .node_point = nullptr,
-     .shape_values = quad4_values_at, .shape_derivatives = quad4_derivatives_at},
-    {.name = "Quad8", .type_code = 5, .dim = 2, .nodes = 8, .corners = 4, .frame_nodes = 4,
-     .points = 4, .node_xi = kQuadNodes, .point_xi = kQuadPoints, .centre_xi = {0, 0, 0},
-     .corner_of_midside = kQuad8Midside, .midsides_of_corner = kQuad8Corner, .node_point = nullptr,
-     .shape_values = nullptr, .shape_derivatives = quad8_derivatives_at},
-    {.name = "Tet4", .type_code = 7, .dim = 3, .nodes = 4, .corners = 4, .frame_nodes = 4,
-     .points = 1, .node_xi = kTetNodes, .point_xi = kTetCentroid, .centre_xi = {0.25, 0.25, 0.25},
-     .corner_of_midside = nullptr, .midsides_of_corner = nullptr, .node_point = nullptr,
-     .shape_values = nullptr, .shape_derivatives = tet4_derivatives_at},
-    {.name = "Tet10", .type_code = 8, .dim = 3, .nodes = 10, .corners = 4, .frame_nodes = 4,
-     .points = 4, .node_xi = kTetNodes, .point_xi = kTet10Points, .centre_xi = {0.25, 0.25, 0.25},
-     .corner_of_midside = kTet10Midside, .midsides_of_corner = kTet10Corner, .node_point = kOwnPoint,
-     .shape_values = nullptr, .shape_derivatives = tet10_derivatives_at},
-    {.name = "Pyramid5", .type_code = 18, .dim = 3, .nodes = 5, .corners = 5, .frame_nodes = 4,
-     .points = 5, .node_xi = kPyramid5Nodes, .point_xi = kPyramidPoints,
-     .centre_xi = {0, 0, 1.0 / 3.0}, .corner_of_midside = nullptr, .midsides_of_corner = nullptr,
-     .node_point = kPyramid5Point, .shape_values = nullptr,
-     .shape_derivatives = pyramid5_derivatives_at},
-    {.name = "Pyramid13", .type_code = 19, .dim = 3, .nodes = 13, .corners = 5, .frame_nodes = 4,
-     .points = 5, .node_xi = kPyramid13Nodes, .point_xi = kPyramidPoints,
-     .centre_xi = {0, 0, 1.0 / 3.0}, .corner_of_midside = kPyramid13Midside,
-     .midsides_of_corner = kPyramid13Corner, .node_point = kOwnPoint, .shape_values = nullptr,
-     .shape_derivatives = pyramid13_derivatives_at},
-    {.name = "Wedge6", .type_code = 11, .dim = 3, .nodes = 6, .corners = 6, .frame_nodes = 6,
-     .points = 2, .node_xi = kWedgeNodes, .point_xi = kWedge6Points, .centre_xi = {kThird, kThird, 0},
-     .corner_of_midside = nullptr, .midsides_of_corner = nullptr, .node_point = nullptr,
-     .shape_values = wedge6_values_at, .shape_derivatives = wedge6_derivatives_at},
-    {.name = "Wedge15", .type_code = 12, .dim = 3, .nodes = 15, .corners = 6, .frame_nodes = 6,
-     .points = 6, .node_xi = kWedgeNodes, .point_xi = kWedge15Points,
-     .centre_xi = {kThird, kThird, 0}, .corner_of_midside = kWedge15Midside,
-     .midsides_of_corner = kWedge15Corner, .node_point = kOwnPoint, .shape_values = nullptr,
-     .shape_derivatives = wedge15_derivatives_at},
-    {.name = "Hex8", .type_code = 9, .dim = 3, .nodes = 8, .corners = 8, .frame_nodes = 8,
-     .points = 8, .node_xi = kHexNodes, .point_xi = kHexPoints, .centre_xi = {0, 0, 0},
-     .corner_of_midside = nullptr, .midsides_of_corner = nullptr, .node_point = nullptr,
-     .shape_values = hex8_values_at, .shape_derivatives = hex8_derivatives_at},
-    {.name = "Hex20", .type_code = 10, .dim = 3, .nodes = 20, .corners = 8, .frame_nodes = 8,
-     .points = 8, .node_xi = kHexNodes, .point_xi = kHexPoints, .centre_xi = {0, 0, 0},
-     .corner_of_midside = kHex20Midside, .midsides_of_corner = kHex20Corner, .node_point = kOwnPoint,
-     .shape_values = nullptr, .shape_derivatives = hex20_derivatives_at},
-};
-
-const ElementFamily* element_family_for_type(int32_t type_code) {
-    for (const ElementFamily& f : kElementFamilies)
-        if (f.type_code == type_code) return &f;
-    return nullptr;
 }
 
 // ---- Linear families ------------------------------------------------------

@@ -1,34 +1,12 @@
-// Shape functions, their natural derivatives and Jacobians of the element
-// families, and the family table (node order, mid-side pairs,
-// sampling points) that the element kernels, the averaging and the mappers read.
+// Shape functions, their natural derivatives and the Jacobians of the element
+// families.
 //
 // Layouts. Derivative routines of solids write 3 doubles per node, node after
 // node: out[3k + j] = dN_k / d(natural coordinate j). Shell (2D) routines write
 // 2 per node: out[2k + j]. Value routines write one double per node. Every
 // routine fills caller buffers, allocates nothing and keeps no state.
 //
-// Natural coordinates and node order:
-//   Tri3, Tri6     r, s (area coordinates); corners 0 (0,0), 1 (1,0), 2 (0,1);
-//                  mid-side 3 (0-1), 4 (1-2), 5 (2-0).
-//   Quad4, Quad8   xi, eta in [-1, 1]; corners 0 (-1,-1), 1 (1,-1), 2 (1,1),
-//                  3 (-1,1); mid-side 4 (0-1), 5 (1-2), 6 (2-3), 7 (3-0).
-//   Tet4, Tet10    xi, eta, zeta, L = 1 - xi - eta - zeta; corners 0 (L),
-//                  1 (xi), 2 (eta), 3 (zeta); mid-side 4 (0-1), 5 (1-2),
-//                  6 (2-0), 7 (0-3), 8 (1-3), 9 (2-3).
-//   Wedge6, 15     r, s (triangle, L = 1 - r - s), t in [-1, 1]; corners
-//                  0 (L, t=-1), 1 (r, -1), 2 (s, -1), 3 (L, +1), 4 (r, +1),
-//                  5 (s, +1); mid-side 6 (0-1), 7 (1-2), 8 (2-0), 9 (0-3),
-//                  10 (1-4), 11 (2-5), 12 (3-4), 13 (4-5), 14 (5-3).
-//   Hex8, Hex20    xi, eta, zeta in [-1, 1]; corners 0 (-,-,-), 1 (+,-,-),
-//                  2 (+,+,-), 3 (-,+,-), 4 (-,-,+), 5 (+,-,+), 6 (+,+,+),
-//                  7 (-,+,+); mid-side 8-11 bottom (0-1, 1-2, 2-3, 3-0),
-//                  12-15 vertical (0-4, 1-5, 2-6, 3-7), 16-19 top (4-5, 5-6,
-//                  6-7, 7-4).
-//   Pyramid13      xi, eta (base, zeta = 0), zeta (height, apex 4 at (0,0,1));
-//                  base 0 (-1,-1), 1 (1,-1), 2 (1,1), 3 (-1,1); mid-side
-//                  5 (0-1), 6 (1-2), 7 (2-3), 8 (3-0), 9 (0-4), 10 (1-4),
-//                  11 (2-4), 12 (3-4).
-//   Pyramid5       as Pyramid13 but base 0 (1,1), 1 (-1,1), 2 (-1,-1), 3 (1,-1).
+// Natural coordinates and node order of each family: elements/reference_elements.h.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +30,8 @@ void wedge6_shape_derivatives(double out[18], const double point[3]);
 void wedge6_shape_values(double out[6], double r, double s, double t);
 
 // Pyramid5: base corner i N_i = (1 + xi xi_i)(1 + eta eta_i)/4 - zeta/4,
-// apex N4 = zeta. The derivatives do not depend on zeta.
+// apex N4 = zeta, not the rational pyramid functions, on purpose: the pyramid
+// kernels' results are pinned to these. The derivatives do not depend on zeta.
 void pyramid5_shape_derivatives(double out[15], const double* xi, const double* eta);
 
 // Tet4 (N0 = L, N1 = xi, N2 = eta, N3 = zeta). J(i, c) = coords[i+1][c] -
@@ -76,7 +55,7 @@ void tri6_shape_derivatives(double r, double s, double out[12]);
 // ---- Quadratic families ---------------------------------------------------
 // Each corner function is the corner's linear function minus one half of the
 // mid-side functions of the edges meeting at the corner
-// (ElementFamily::midsides_of_corner); the routines return the analytic partial
+// (ShapeFamily::midsides_of_corner); the routines return the analytic partial
 // derivatives.
 
 void quad8_shape_derivatives(double xi, double eta, double out[16]);
@@ -88,7 +67,8 @@ void hex20_shape_derivatives(double out[60], const double* xi, const double* eta
                              const double* zeta);
 // Base mid-side functions carry (1 - zeta)(1 - 2 zeta), apex-edge functions
 // (1 +- 2 xi)(1 +- 2 eta) zeta (1 - zeta)/4; the apex-edge functions are not 1
-// at their own nodes (0.25 at the edge midpoint).
+// at their own nodes (0.25 at the edge midpoint). Kept as they stand on
+// purpose: the quadratic pyramid's results are pinned to these functions.
 void pyramid13_shape_derivatives(double out[39], const double* xi, const double* eta,
                                  const double* zeta);
 
@@ -113,52 +93,25 @@ void global_derivatives(double* out, const double* coords, const double* dN, int
 // not alias dN.
 void global_derivatives_2d(double* out, const double* coords, const double* dN, int32_t n);
 
-// ---- Family table ----------------------------------------------------------
+// ---- Forms of the element table --------------------------------------------
+// The routines above with the natural point xi (3 doubles; 2D families use the
+// first two) first and the output second, as ShapeFamily holds them.
 
-enum class Shape : int32_t {
-    Tri3, Tri6, Quad4, Quad8,
-    Tet4, Tet10, Pyramid5, Pyramid13, Wedge6, Wedge15, Hex8, Hex20,
-};
-inline constexpr int32_t kShapeCount = 12;
-inline constexpr int32_t kMaxNodes = 20;   // Hex20
-inline constexpr int32_t kMaxPoints = 8;   // Hex8, Hex20
-inline constexpr int32_t kMaxMidsidesOfCorner = 4;  // the pyramid apex
-
-// One row per element family. Natural coordinates are 3 doubles per point for
-// every family; 2D families leave the third at 0. Strains are sampled at the
-// points; their weights are not used.
-struct ElementFamily {
-    const char* name;
-    int32_t type_code;     // zq::APIElementType code of the element
-    int32_t dim;           // natural coordinates: 2 (shells) or 3 (solids)
-    int32_t nodes;
-    int32_t corners;       // nodes 0 .. corners-1 (the pyramid apex included)
-    int32_t frame_nodes;   // nodes 0 .. frame_nodes-1 give the frame and centre
-    int32_t points;        // sampling points; 1 (the centroid) for constant derivatives
-    const double (*node_xi)[3];          // [nodes] natural coordinates of the nodes
-    const double (*point_xi)[3];         // [points] sampling points in order
-    double centre_xi[3];                 // where the plot evaluates the centroid value
-    // [nodes - corners] end corners of mid-side node corners + m; null if linear.
-    const int32_t (*corner_of_midside)[2];
-    // [corners] mid-side nodes of the edges meeting at each corner, -1 padded;
-    // null if linear. The order is the one the corner functions subtract in.
-    const int32_t (*midsides_of_corner)[kMaxMidsidesOfCorner];
-    // [corners] sampling point whose value corner node k takes (no
-    // extrapolation); null where corners are extrapolated or strain is constant.
-    const int32_t* node_point;
-    // Values (one per node) at xi; null where no kernel needs them.
-    void (*shape_values)(const double xi[3], double out[]);
-    // Natural derivatives (dim per node) at xi.
-    void (*shape_derivatives)(const double xi[3], double out[]);
-};
-
-extern const ElementFamily kElementFamilies[kShapeCount];
-
-inline const ElementFamily& element_family(Shape s) {
-    return kElementFamilies[static_cast<int32_t>(s)];
-}
-// Row of the family with this element type code; null for codes without a
-// shape-function family (beams 0, codes 1, 6, 17 and unknown codes).
-const ElementFamily* element_family_for_type(int32_t type_code);
+void tri3_derivatives_at(const double xi[3], double out[]);
+void tri6_derivatives_at(const double xi[3], double out[]);
+void quad4_derivatives_at(const double xi[3], double out[]);
+void quad4_values_at(const double xi[3], double out[]);
+void quad8_derivatives_at(const double xi[3], double out[]);
+// Tet4: the constant natural derivatives of N0 = L, N1 = xi, N2 = eta, N3 = zeta.
+void tet4_derivatives_at(const double xi[3], double out[]);
+void tet10_derivatives_at(const double xi[3], double out[]);
+void pyramid5_derivatives_at(const double xi[3], double out[]);
+void pyramid13_derivatives_at(const double xi[3], double out[]);
+void wedge6_derivatives_at(const double xi[3], double out[]);
+void wedge6_values_at(const double xi[3], double out[]);
+void wedge15_derivatives_at(const double xi[3], double out[]);
+void hex8_derivatives_at(const double xi[3], double out[]);
+void hex8_values_at(const double xi[3], double out[]);
+void hex20_derivatives_at(const double xi[3], double out[]);
 
 }  // namespace zq

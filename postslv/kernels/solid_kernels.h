@@ -1,14 +1,17 @@
-// Element kernels of the linear solids Tet4, Pyramid5, Wedge6 and Hex8.
+// Element kernels of the solids, with the argument lists of their entries.
+// The element loop reaches them through the element table's adapters
+// (solid_kernel, tet4_kernel); these named entries serve callers that hold
+// the property already cast.
 //
-// Entries (called by the element loop): flag 1 writes the information block
-// from the initial positions pRI (and pAfI for orthotropic materials); flag 0
-// recovers the step from pRC and the block into the record; any other flag
-// does nothing. Information block, n nodes, P sampling points:
+// Entries: flag 1 writes the information block from the initial positions pRI
+// (and pAfI for orthotropic materials); flag 0 recovers the step from pRC and
+// the block into the record; any other flag does nothing. Information block, n nodes, P sampling points:
 //   [3n]      initial local coordinates R0^T (X_k - c0), initial frame R0, centre c0
 //   [P x 3n]  global shape-function derivatives per point in the initial frame
 //   [9]       orthotropic materials only: R0^T A_I O, the material orientation
 //             in the element frame
-// Tet4 has P = 1 (constant derivatives).
+// Tet4 has P = 1 (constant derivatives). n and P are the row's
+// (elements/element_table.h).
 //
 // Plot entries recompute one position from the gathered coordinates Xc, X0
 // (3 per node, kernel order): kCentroidRows, or node k, whose values go to the

@@ -26,4 +26,5 @@ ZQ_EXPORT void recover_ori_position(double* x, double* p0, double* R, double* b,
 ZQ_EXPORT void three_point_coor_orientation(double* p0, double* p1, double* p2, double* frame);
 
 // Frame with e1 along p1 - p0 and the other axes fixed by an auxiliary vector.
+// The exported name is misspelt on purpose: callers link against it as it stands.
 ZQ_EXPORT void two_point_coor_orientaion(double* p0, double* p1, double* frame);

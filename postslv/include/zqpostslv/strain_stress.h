@@ -8,6 +8,13 @@
 // -1 means "not filled yet"), records (one celement_stnsts per element),
 // node-to-element lists and the single-precision outputs.
 //
+// The pass that fills the offsets checks each element's indexes: its
+// connectivity slice (start_elem and the node count, against nnode_elem when
+// given), its node numbers (0 .. nnode-1) and their rows idx_node (0 ..
+// nnode-1). An element with one out of range gets no block and the offset
+// INT32_MIN; every pass skips it as an element without a kernel. Node list
+// entries outside 0 .. nelem-1 are skipped.
+//
 // Node arrays, 3 doubles per node row (row of node n = idx_node[n]): pRC/pRI
 // current/initial positions, pEC/pEI current/initial 3-1-3 Euler angles;
 // pAfC/pAfI the body orientation (9 doubles, column-major; pAfC is not read).

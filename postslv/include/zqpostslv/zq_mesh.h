@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "zqpostslv/zq_export.h"
 #include "zqpostslv/zq_vector.h"
 
 namespace zq {
@@ -29,8 +30,9 @@ enum APIElementType : int32_t {
 // Abstract mesh of one flexible part. A node number (an entry of node_elem) is
 // 0 .. nnode-1; its row in the per-node input arrays is idx_node[node]. The
 // parallel stress-recovery loops read only the fields; the virtual lookups are
-// called only from the sequential plot function.
-class IPartBase_new {
+// called only from the sequential plot function. Exported, as the properties
+// are, so that host implementations and the library share its type identity.
+class ZQ_EXPORT IPartBase_new {
 public:
     int32_t nnode = 0;
     int32_t* id_node = nullptr;            // nnode node identifiers

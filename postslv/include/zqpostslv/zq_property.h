@@ -1,13 +1,16 @@
 // Element properties. The stress recovery casts a zq::Cfeprop at run time to
 // the kind the element's type code needs; a property of another kind casts to
-// null.
+// null. The classes carry the export macro so that the host's objects and the
+// library's casts share one type identity across the shared-library boundary.
 #pragma once
 
 #include <cstdint>
 
+#include "zqpostslv/zq_export.h"
+
 namespace zq {
 
-class Cfeprop {
+class ZQ_EXPORT Cfeprop {
 public:
     virtual ~Cfeprop() = default;
     int32_t index = 0;          // position in the property vector
@@ -16,20 +19,20 @@ public:
 };
 
 // Two-node beam.
-class Cpbeam : public Cfeprop {
+class ZQ_EXPORT Cpbeam : public Cfeprop {
 public:
     double ref_vector[3] = {};   // fixes the beam's local frame
     double area = 0.0;           // section area
     double moment_area[6] = {};  // section moments (not read by the stress recovery)
 };
 
-class Cpshell : public Cfeprop {
+class ZQ_EXPORT Cpshell : public Cfeprop {
 public:
     double thickness = 0.0;
     double orientation[9] = {};  // material orientation, column-major (orthotropic materials)
 };
 
-class Cpsolid : public Cfeprop {
+class ZQ_EXPORT Cpsolid : public Cfeprop {
 public:
     double orientation[9] = {};  // material orientation, column-major (orthotropic materials)
 };

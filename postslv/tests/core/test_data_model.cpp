@@ -1,11 +1,9 @@
-// zq::vector semantics, the shared record layout, property casts and the
-// element type table.
+// zq::vector semantics, the shared record layout and property casts.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <new>
 
-#include "elements/element_table.h"
 #include "zqpostslv/celement_stnsts.h"
 #include "zqpostslv/zq_material.h"
 #include "zqpostslv/zq_property.h"
@@ -114,29 +112,6 @@ TEST(DataModel, PropertyOfAnotherKindCastsToNull) {
     EXPECT_EQ(dynamic_cast<zq::Cpsolid*>(p), nullptr);
     EXPECT_EQ(dynamic_cast<zq::Cpbeam*>(p), nullptr);
     EXPECT_EQ(dynamic_cast<zq::Cpshell*>(p), &shell);
-}
-
-TEST(ElementTypes, NodeCountsAndBlockSizes) {
-    struct Case { int code, nodes, iso, ortho; } cases[] = {
-        {0, 2, 19, 19},   {1, 3, 0, 0},     {2, 3, 42, 51},    {3, 6, 108, 117},
-        {4, 4, 80, 89},   {5, 8, 160, 169}, {6, 9, 0, 0},      {7, 4, 24, 33},
-        {8, 10, 150, 159}, {9, 8, 216, 225}, {10, 20, 540, 549}, {11, 6, 54, 63},
-        {12, 15, 315, 324}, {13, -1, 0, 0}, {17, 1, 0, 0},     {18, 5, 90, 99},
-        {19, 13, 234, 243}, {20, -1, 0, 0}, {21, -1, 0, 0},    {-3, -1, 0, 0},
-    };
-    zq::Cmaterial iso{}, ortho{};
-    iso.subtype = zq::kSubtypeIsotropic;
-    ortho.subtype = zq::kSubtypeOrthotropic;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(zq::element_type_info(c.code).nodes, c.nodes);
-        int32_t size = 0;
-        zq::element_info_size(c.code, &iso, &size);
-        EXPECT_EQ(size, c.iso);
-        size = 0;
-        zq::element_info_size(c.code, &ortho, &size);
-        EXPECT_EQ(size, c.ortho);
-    }
 }
 
 }  // namespace

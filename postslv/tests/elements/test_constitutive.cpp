@@ -39,7 +39,7 @@ TEST(Constitutive, PlaneStressIsotropic) {
 
 TEST(Constitutive, VoigtTransformOfIdentityIsIdentity) {
     const double I3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int kind : {0, 1}) {
+    for (int kind : {kTransformStress, kTransformStrain}) {
         double T[36];
         voigt_transform_6x6(I3, T, kind);
         for (int i = 0; i < 6; ++i)
@@ -52,14 +52,14 @@ TEST(Constitutive, VoigtTransformMatchesTensorRotation) {
     const double c = std::cos(0.7), s = std::sin(0.7);
     const double R[9] = {c, s, 0, -s * 0.6, c * 0.6, 0.8, s * 0.8, -c * 0.8, 0.6};
     const double v[6] = {0.3, -0.2, 0.5, 0.4, -0.1, 0.25};
-    for (int kind : {0, 1}) {
+    for (int kind : {kTransformStress, kTransformStrain}) {
         double T[36], out[6], ref[6];
         voigt_transform_6x6(R, T, kind);
         for (int i = 0; i < 6; ++i) {
             out[i] = 0;
             for (int j = 0; j < 6; ++j) out[i] += at6(T, i, j) * v[j];
         }
-        rotate_voigt_tensor(v, R, kind == 0 ? kStressKind : kStrainKind, ref);
+        rotate_voigt_tensor(v, R, kind == kTransformStress ? kRotateStress : kRotateStrain, ref);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(out[i], ref[i], 1e-15) << kind << " " << i;
     }
 }

@@ -109,11 +109,11 @@ TEST(ElementSupport, GatherThroughRowMap) {
 TEST(ElementSupport, RotateVoigtTensor) {
     const double Rz90[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
     struct Case { int kind; double in[6], out[6]; } cases[] = {
-        {kStrainKind, {1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
-        {kStrainKind, {0, 0, 0, 1, 0, 0}, {0, 0, 0, -1, 0, 0}},
-        {kStrainKind, {0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 2, 0}},  // zx shear becomes yz
-        {kStressKind, {0, 0, 0, 3, 0, 0}, {0, 0, 0, -3, 0, 0}},
-        {kStressKind, {1, 2, 3, 0, 0, 0}, {2, 1, 3, 0, 0, 0}},
+        {kRotateStrain, {1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
+        {kRotateStrain, {0, 0, 0, 1, 0, 0}, {0, 0, 0, -1, 0, 0}},
+        {kRotateStrain, {0, 0, 0, 0, 0, 2}, {0, 0, 0, 0, 2, 0}},  // zx shear becomes yz
+        {kRotateStress, {0, 0, 0, 3, 0, 0}, {0, 0, 0, -3, 0, 0}},
+        {kRotateStress, {1, 2, 3, 0, 0, 0}, {2, 1, 3, 0, 0, 0}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -125,7 +125,7 @@ TEST(ElementSupport, RotateVoigtTensor) {
     const double h = std::sqrt(0.5);
     const double Rz45[9] = {h, h, 0, -h, h, 0, 0, 0, 1};
     double s[6] = {1, -1, 0, 0, 0, 0};
-    rotate_voigt_tensor(s, Rz45, kStressKind, s);  // in place
+    rotate_voigt_tensor(s, Rz45, kRotateStress, s);  // in place
     EXPECT_NEAR(s[0], 0.0, 1e-15);
     EXPECT_NEAR(s[1], 0.0, 1e-15);
     EXPECT_NEAR(s[3], 1.0, 1e-15);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/math_kernel.h"
+#include "elements/element_table.h"
 #include "elements/quadrature.h"
 
 namespace {
 
-using zq::ElementFamily;
-using zq::Shape;
+using zq::ShapeFamily;
 
 // ---- Reference values written from the closed forms, node by node ---------
 // They do not read the library's tables, so node order and formulas are
@@ -158,34 +158,52 @@ void ref_pyramid13(const double p[3], double* n) {
 
 using RefFn = void (*)(const double[3], double*);
 
-struct FamilyCase {
-    Shape shape;
-    RefFn ref;
-    int type_code, nodes, info_block;  // block size without the orthotropic 9
-    int kronecker_nodes;               // nodes where N_i(node j) = delta_ij holds
-};
-
-// Type codes, node counts and information block sizes of the element type table.
 // Pyramid13: the apex-edge functions are 0.25 at their own nodes, so only the
 // corners and the base mid-side nodes are Kronecker nodes.
-const FamilyCase kFamilies[] = {
-    {Shape::Tri3, ref_tri3, 2, 3, 42, 3},
-    {Shape::Tri6, ref_tri6, 3, 6, 108, 6},
-    {Shape::Quad4, ref_quad4, 4, 4, 80, 4},
-    {Shape::Quad8, ref_quad8, 5, 8, 160, 8},
-    {Shape::Tet4, ref_tet4, 7, 4, 24, 4},
-    {Shape::Tet10, ref_tet10, 8, 10, 150, 10},
-    {Shape::Pyramid5, ref_pyramid5, 18, 5, 90, 5},
-    {Shape::Pyramid13, ref_pyramid13, 19, 13, 234, 9},
-    {Shape::Wedge6, ref_wedge6, 11, 6, 54, 6},
-    {Shape::Wedge15, ref_wedge15, 12, 15, 315, 15},
-    {Shape::Hex8, ref_hex8, 9, 8, 216, 8},
-    {Shape::Hex20, ref_hex20, 10, 20, 540, 20},
+struct Reference {
+    zq::APIElementType code;
+    RefFn ref;
+    int kronecker_nodes;  // nodes where N_i(node j) = delta_ij holds
 };
+const Reference kReferences[] = {
+    {zq::Tri3, ref_tri3, 3},         {zq::Tri6, ref_tri6, 6},
+    {zq::Quad4, ref_quad4, 4},       {zq::Quad8, ref_quad8, 8},
+    {zq::Tet4, ref_tet4, 4},         {zq::Tet10, ref_tet10, 10},
+    {zq::Pyramid5, ref_pyramid5, 5}, {zq::Pyramid13, ref_pyramid13, 9},
+    {zq::Wedge6, ref_wedge6, 6},     {zq::Wedge15, ref_wedge15, 15},
+    {zq::Hex8, ref_hex8, 8},         {zq::Hex20, ref_hex20, 20},
+};
+
+struct FamilyCase {
+    const char* name;
+    const ShapeFamily* f;
+    RefFn ref;
+    int kronecker_nodes;
+};
+
+// Every shape family of the element table with its reference functions; a
+// family without them fails the test that asks.
+std::vector<FamilyCase> families() {
+    std::vector<FamilyCase> out;
+    for (const zq::ElementType& t : zq::element_types()) {
+        if (!t.shape) continue;
+        const Reference* r = nullptr;
+        for (const Reference& c : kReferences)
+            if (c.code == t.code) r = &c;
+        if (!r) {
+            ADD_FAILURE() << t.name << ": no reference shape functions in this test";
+            continue;
+        }
+        out.push_back({t.name, t.shape, r->ref, r->kronecker_nodes});
+    }
+    return out;
+}
+
+const ShapeFamily& shape(zq::APIElementType code) { return *zq::element_type(code).shape; }
 
 // Evaluation points of a family: its sampling points, its centre and two
 // generic interior points.
-std::vector<std::array<double, 3>> eval_points(const ElementFamily& f) {
+std::vector<std::array<double, 3>> eval_points(const ShapeFamily& f) {
     std::vector<std::array<double, 3>> pts;
     for (int p = 0; p < f.points; ++p)
         pts.push_back({f.point_xi[p][0], f.point_xi[p][1], f.point_xi[p][2]});
@@ -202,70 +220,11 @@ std::vector<std::array<double, 3>> eval_points(const ElementFamily& f) {
     return pts;
 }
 
-TEST(ElementFamilyTable, RowsAgreeWithElementTypes) {
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
-        SCOPED_TRACE(f.name);
-        EXPECT_EQ(f.type_code, c.type_code);
-        EXPECT_EQ(zq::element_family_for_type(c.type_code), &f);
-        EXPECT_EQ(f.nodes, c.nodes);
-        ASSERT_LE(f.nodes, zq::kMaxNodes);
-        ASSERT_GE(f.points, 1);
-        ASSERT_LE(f.points, zq::kMaxPoints);
-        ASSERT_LE(f.corners, f.nodes);
-        ASSERT_LE(f.frame_nodes, f.corners);
-        ASSERT_NE(f.shape_derivatives, nullptr);
-        // Block: local coordinates, then derivatives at every point (solids:
-        // 3n + 3n P; shells: 3n + 9n relative orientations + 2n P).
-        const int block = f.dim == 3 ? 3 * f.nodes * (f.points + 1)
-                                     : 12 * f.nodes + 2 * f.nodes * f.points;
-        EXPECT_EQ(block, c.info_block);
-    }
-    for (int code : {0, 1, 6, 17, 21, -1, 13})
-        EXPECT_EQ(zq::element_family_for_type(code), nullptr) << code;
-}
-
-TEST(ElementFamilyTable, MidsideNodesAndCornerEdgesAgree) {
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
-        SCOPED_TRACE(f.name);
-        if (f.nodes == f.corners) {
-            EXPECT_EQ(f.corner_of_midside, nullptr);
-            EXPECT_EQ(f.midsides_of_corner, nullptr);
-            continue;
-        }
-        ASSERT_NE(f.corner_of_midside, nullptr);
-        ASSERT_NE(f.midsides_of_corner, nullptr);
-        std::set<std::pair<int, int>> edges;
-        for (int m = f.corners; m < f.nodes; ++m) {
-            SCOPED_TRACE(m);
-            const int a = f.corner_of_midside[m - f.corners][0];
-            const int b = f.corner_of_midside[m - f.corners][1];
-            ASSERT_TRUE(a >= 0 && a < f.corners && b >= 0 && b < f.corners && a != b);
-            EXPECT_TRUE(edges.insert({std::min(a, b), std::max(a, b)}).second) << "edge twice";
-            for (int j = 0; j < 3; ++j)  // the node sits at the middle of its edge
-                EXPECT_EQ(f.node_xi[m][j], (f.node_xi[a][j] + f.node_xi[b][j]) / 2);
-        }
-        // Each corner lists exactly the mid-side nodes of its edges.
-        for (int k = 0; k < f.corners; ++k) {
-            SCOPED_TRACE(k);
-            std::set<int> listed, expected;
-            for (int e = 0; e < zq::kMaxMidsidesOfCorner && f.midsides_of_corner[k][e] >= 0; ++e)
-                listed.insert(f.midsides_of_corner[k][e]);
-            for (int m = f.corners; m < f.nodes; ++m)
-                if (f.corner_of_midside[m - f.corners][0] == k ||
-                    f.corner_of_midside[m - f.corners][1] == k)
-                    expected.insert(m);
-            EXPECT_EQ(listed, expected);
-        }
-    }
-}
-
 TEST(ShapeFunctions, PartitionOfUnityAndValuesAtNodes) {
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
-        SCOPED_TRACE(f.name);
-        double n[zq::kMaxNodes], lib[zq::kMaxNodes];
+    for (const FamilyCase& c : families()) {
+        const ShapeFamily& f = *c.f;
+        SCOPED_TRACE(c.name);
+        double n[zq::kMaxElementNodes], lib[zq::kMaxElementNodes];
         for (const auto& p : eval_points(f)) {
             c.ref(p.data(), n);
             double sum = 0;
@@ -288,24 +247,24 @@ TEST(ShapeFunctions, PartitionOfUnityAndValuesAtNodes) {
     }
     // Pyramid13 apex-edge node 9 (middle of edge 0-4): its own function is 0.25.
     double n[13];
-    ref_pyramid13(zq::element_family(Shape::Pyramid13).node_xi[9], n);
+    ref_pyramid13(shape(zq::Pyramid13).node_xi[9], n);
     EXPECT_DOUBLE_EQ(n[9], 0.25);
 }
 
 TEST(ShapeFunctions, DerivativesSumToZeroAndMatchFiniteDifferences) {
     const double h = 1e-5;
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
-        SCOPED_TRACE(f.name);
+    for (const FamilyCase& c : families()) {
+        const ShapeFamily& f = *c.f;
+        SCOPED_TRACE(c.name);
         for (const auto& p : eval_points(f)) {
             SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1] << ", " << p[2]);
-            double dn[zq::kMaxNodes * 3];
+            double dn[zq::kMaxElementNodes * 3];
             f.shape_derivatives(p.data(), dn);
             for (int j = 0; j < f.dim; ++j) {
                 double sum = 0;
                 for (int k = 0; k < f.nodes; ++k) sum += dn[f.dim * k + j];
                 EXPECT_NEAR(sum, 0.0, 1e-14) << "coordinate " << j;
-                double lo[zq::kMaxNodes], hi[zq::kMaxNodes];
+                double lo[zq::kMaxElementNodes], hi[zq::kMaxElementNodes];
                 auto q = p;
                 q[j] = p[j] - h;
                 c.ref(q.data(), lo);
@@ -367,9 +326,9 @@ TEST(ShapeFunctions, LinearRoutinesTakeTheirOwnArguments) {
 TEST(SamplingPoints, ExactValues) {
     const double g = 1.0 / std::sqrt(3.0);
     // Hex8, Hex20, Quad4, Quad8: +-1/sqrt(3) with the signs of corner p.
-    for (Shape s : {Shape::Hex8, Shape::Hex20, Shape::Quad4, Shape::Quad8}) {
-        const ElementFamily& f = zq::element_family(s);
-        SCOPED_TRACE(f.name);
+    for (zq::APIElementType code : {zq::Hex8, zq::Hex20, zq::Quad4, zq::Quad8}) {
+        const ShapeFamily& f = shape(code);
+        SCOPED_TRACE(zq::element_type(code).name);
         ASSERT_EQ(f.points, f.corners);
         for (int p = 0; p < f.points; ++p)
             for (int j = 0; j < 3; ++j) EXPECT_EQ(f.point_xi[p][j], f.node_xi[p][j] * g);
@@ -380,7 +339,7 @@ TEST(SamplingPoints, ExactValues) {
         double a[2], w[2];
         zq::gauss_legendre_points(a, w, 2);
         const int slot[8] = {0, 4, 3, 7, 1, 5, 2, 6};
-        const ElementFamily& f = zq::element_family(Shape::Hex20);
+        const ShapeFamily& f = shape(zq::Hex20);
         int c = 0;
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 2; ++j)
@@ -396,43 +355,43 @@ TEST(SamplingPoints, ExactValues) {
         double r[3], s[3], w[3], t[2], wt[2];
         zq::triangle_quadrature_points(r, s, w, 3);
         zq::gauss_legendre_points(t, wt, 2);
-        const ElementFamily& f = zq::element_family(Shape::Wedge15);
+        const ShapeFamily& f = shape(zq::Wedge15);
         for (int i = 0; i < 2; ++i)
             for (int j = 0; j < 3; ++j) {
                 EXPECT_EQ(f.point_xi[3 * i + j][0], r[j]);
                 EXPECT_EQ(f.point_xi[3 * i + j][1], s[j]);
                 EXPECT_EQ(f.point_xi[3 * i + j][2], t[i]);
             }
-        const ElementFamily& t6 = zq::element_family(Shape::Tri6);
+        const ShapeFamily& t6 = shape(zq::Tri6);
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(t6.point_xi[j][0], r[j]);
             EXPECT_EQ(t6.point_xi[j][1], s[j]);
             EXPECT_EQ(t6.point_xi[j][2], 0.0);
         }
     }
-    struct Literal { Shape shape; std::vector<std::array<double, 3>> points; double centre[3]; };
+    struct Literal { zq::APIElementType code; std::vector<std::array<double, 3>> points; double centre[3]; };
     const double pg = 0.4879500365, ph = 0.16548457453, ph4 = 0.69370598373;
     const double ta = 0.1381966011250105, tb = 0.5854101966249685;
     const std::vector<std::array<double, 3>> pyramid = {
         {-pg, -pg, ph}, {pg, -pg, ph}, {pg, pg, ph}, {-pg, pg, ph}, {0, 0, ph4}};
     const Literal literals[] = {
-        {Shape::Wedge6, {{0.3333333333333333, 0.3333333333333333, -g},
+        {zq::Wedge6, {{0.3333333333333333, 0.3333333333333333, -g},
                          {0.3333333333333333, 0.3333333333333333, g}}, {1.0 / 3.0, 1.0 / 3.0, 0}},
-        {Shape::Tet10, {{ta, ta, ta}, {tb, ta, ta}, {ta, tb, ta}, {ta, ta, tb}}, {0.25, 0.25, 0.25}},
-        {Shape::Pyramid5, pyramid, {0, 0, 1.0 / 3.0}},
-        {Shape::Pyramid13, pyramid, {0, 0, 1.0 / 3.0}},
-        {Shape::Tet4, {{0.25, 0.25, 0.25}}, {0.25, 0.25, 0.25}},
-        {Shape::Tri3, {{1.0 / 3.0, 1.0 / 3.0, 0}}, {1.0 / 3.0, 1.0 / 3.0, 0}},
-        {Shape::Tri6, {}, {1.0 / 3.0, 1.0 / 3.0, 0}},
-        {Shape::Quad4, {}, {0, 0, 0}},
-        {Shape::Quad8, {}, {0, 0, 0}},
-        {Shape::Wedge15, {}, {1.0 / 3.0, 1.0 / 3.0, 0}},
-        {Shape::Hex8, {}, {0, 0, 0}},
-        {Shape::Hex20, {}, {0, 0, 0}},
+        {zq::Tet10, {{ta, ta, ta}, {tb, ta, ta}, {ta, tb, ta}, {ta, ta, tb}}, {0.25, 0.25, 0.25}},
+        {zq::Pyramid5, pyramid, {0, 0, 1.0 / 3.0}},
+        {zq::Pyramid13, pyramid, {0, 0, 1.0 / 3.0}},
+        {zq::Tet4, {{0.25, 0.25, 0.25}}, {0.25, 0.25, 0.25}},
+        {zq::Tri3, {{1.0 / 3.0, 1.0 / 3.0, 0}}, {1.0 / 3.0, 1.0 / 3.0, 0}},
+        {zq::Tri6, {}, {1.0 / 3.0, 1.0 / 3.0, 0}},
+        {zq::Quad4, {}, {0, 0, 0}},
+        {zq::Quad8, {}, {0, 0, 0}},
+        {zq::Wedge15, {}, {1.0 / 3.0, 1.0 / 3.0, 0}},
+        {zq::Hex8, {}, {0, 0, 0}},
+        {zq::Hex20, {}, {0, 0, 0}},
     };
     for (const Literal& l : literals) {
-        const ElementFamily& f = zq::element_family(l.shape);
-        SCOPED_TRACE(f.name);
+        const ShapeFamily& f = shape(l.code);
+        SCOPED_TRACE(zq::element_type(l.code).name);
         if (!l.points.empty()) {
             ASSERT_EQ(f.points, static_cast<int>(l.points.size()));
             for (int p = 0; p < f.points; ++p)
@@ -443,15 +402,15 @@ TEST(SamplingPoints, ExactValues) {
     // The plot centroid of the triangles is the 1-point triangle rule.
     double r1, s1, w1;
     zq::triangle_quadrature_points(&r1, &s1, &w1, 1);
-    EXPECT_EQ(zq::element_family(Shape::Tri6).centre_xi[0], r1);
-    EXPECT_EQ(zq::element_family(Shape::Tri6).centre_xi[1], s1);
+    EXPECT_EQ(shape(zq::Tri6).centre_xi[0], r1);
+    EXPECT_EQ(shape(zq::Tri6).centre_xi[1], s1);
 }
 
 TEST(SamplingPoints, CornerTakesTheNearestPoint) {
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
+    for (const FamilyCase& c : families()) {
+        const ShapeFamily& f = *c.f;
         if (f.node_point == nullptr) continue;
-        SCOPED_TRACE(f.name);
+        SCOPED_TRACE(c.name);
         for (int k = 0; k < f.corners; ++k) {
             int nearest = -1;
             double best = std::numeric_limits<double>::infinity();
@@ -464,7 +423,7 @@ TEST(SamplingPoints, CornerTakesTheNearestPoint) {
         }
     }
     // Pyramid5: node 0 from point 2, 1 from 3, 2 from 0, 3 from 1, apex from 4.
-    const int32_t* np = zq::element_family(Shape::Pyramid5).node_point;
+    const int32_t* np = shape(zq::Pyramid5).node_point;
     EXPECT_EQ(std::vector<int>(np, np + 5), (std::vector<int>{2, 3, 0, 1, 4}));
 }
 
@@ -474,7 +433,7 @@ TEST(SamplingPoints, CornerTakesTheNearestPoint) {
 double wobble(int k, int c) { return 0.07 * std::sin(1.3 * k + 2.1 * c + 0.7); }
 
 // Node coordinates X = B xi + x0 + wobble, 3 per node (2D families: z = 0).
-std::vector<double> distorted_nodes(const ElementFamily& f, const double B[9]) {
+std::vector<double> distorted_nodes(const ShapeFamily& f, const double B[9]) {
     const double x0[3] = {0.4, -1.1, 2.3};
     std::vector<double> X(3 * f.nodes);
     for (int k = 0; k < f.nodes; ++k)
@@ -489,7 +448,7 @@ std::vector<double> distorted_nodes(const ElementFamily& f, const double B[9]) {
 TEST(Jacobian, RowsAreDerivativesAlongNaturalCoordinates) {
     // Hex8 mapped by x = B xi (B not symmetric): J(j, c) = dx_c / dxi_j = B(c, j).
     const double B[9] = {1.0, 0.2, -0.1, 0.5, 0.9, 0.05, 0.3, -0.25, 1.2};
-    const ElementFamily& f = zq::element_family(Shape::Hex8);
+    const ShapeFamily& f = shape(zq::Hex8);
     double X[24], dn[24], J[9];
     for (int k = 0; k < 8; ++k) zq::mat3_mul_av(B, f.node_xi[k], &X[3 * k]);
     f.shape_derivatives(f.point_xi[3], dn);
@@ -514,7 +473,7 @@ TEST(Jacobian, Tet4RoutinesMatchTheGenericPath) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(d[i], expected[i]) << i;
 
     const double X[12] = {0.1, 0.2, -0.3, 1.4, 0.1, 0.2, 0.3, 0.9, -0.1, 0.2, 0.4, 1.3};
-    const ElementFamily& f = zq::element_family(Shape::Tet4);
+    const ShapeFamily& f = shape(zq::Tet4);
     double J4[9], J[9], dn[12], g[12];
     zq::tet4_jacobian(J4, X);
     for (int i = 0; i < 3; ++i)
@@ -534,9 +493,9 @@ TEST(Jacobian, AffineFieldIsReproducedByEveryFamily) {
     const double B[9] = {1.1, 0.05, -0.1, 0.6, 0.95, 0.2, 0.3, -0.2, 1.05};  // shear and stretch
     const double A[9] = {0.01, -0.02, 0.004, 0.03, 0.015, -0.01, -0.006, 0.02, -0.012};
     const double b[3] = {0.5, -0.25, 0.125};
-    for (const FamilyCase& c : kFamilies) {
-        const ElementFamily& f = zq::element_family(c.shape);
-        SCOPED_TRACE(f.name);
+    for (const FamilyCase& c : families()) {
+        const ShapeFamily& f = *c.f;
+        SCOPED_TRACE(c.name);
         const std::vector<double> X = distorted_nodes(f, B);
         std::vector<double> u(3 * f.nodes);
         for (int k = 0; k < f.nodes; ++k) {
@@ -545,7 +504,7 @@ TEST(Jacobian, AffineFieldIsReproducedByEveryFamily) {
         }
         for (const auto& p : eval_points(f)) {
             SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1] << ", " << p[2]);
-            double dn[zq::kMaxNodes * 3], g[zq::kMaxNodes * 3];
+            double dn[zq::kMaxElementNodes * 3], g[zq::kMaxElementNodes * 3];
             f.shape_derivatives(p.data(), dn);
             const int dim = f.dim;
             if (dim == 3) {
@@ -569,7 +528,7 @@ TEST(Jacobian, AffineFieldIsReproducedByEveryFamily) {
 // the stretch u = (eps x, 0, 0). The transposed product gives 0.75 eps and a
 // spurious shear; the right one gives eps and no shear.
 TEST(Jacobian, ShearedHex8UnderStretch) {
-    const ElementFamily& f = zq::element_family(Shape::Hex8);
+    const ShapeFamily& f = shape(zq::Hex8);
     const double eps = 1e-3;
     double X[24], u[24] = {};
     for (int k = 0; k < 8; ++k) {

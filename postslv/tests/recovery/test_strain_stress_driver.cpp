@@ -1,6 +1,6 @@
 // The strain and stress driver and the plot function on small meshes:
 // averaging modes, kernel-less elements, row layout, threads, refused input.
-#include "recovery/strain_stress_driver.h"
+#include "recovery/element_access.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -324,7 +324,7 @@ std::vector<double> plot_rows(const Body& b, const std::vector<int>& elements,
         zq::ElementNodeInfo el;
         zq::get_element_node_info(&b.part, e, &el);
         for (int k = 0; k < el.count; ++k) {
-            const int32_t node = k < 20 && zq::element_type_info(el.type).nodes >= 0 ? el.nodes[k] : 0;
+            const int32_t node = k < 20 && zq::element_type(el.type).nodes >= 0 ? el.nodes[k] : 0;
             rows.insert(rows.end(), &X[3 * node], &X[3 * node + 3]);
         }
     }
