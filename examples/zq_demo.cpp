@@ -1,5 +1,6 @@
 // Demo of the libraries on bundled sample data: kinematic functions, a strain
-// and stress contour of a solid block, unit conversions, a fatigue job.
+// and stress contour of a solid block, unit conversions, a fatigue job, an
+// RDF road section.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
@@ -7,6 +8,7 @@
 void demo_contour(const char* data_dir);
 void demo_units(const char* data_dir);
 void demo_fatigue(const char* data_dir);
+void demo_road(const char* data_dir);
 
 namespace {
 
@@ -36,5 +38,6 @@ int main() {
     demo_contour(ZQ_DEMO_DATA_DIR);
     demo_units(ZQ_DEMO_DATA_DIR);
     demo_fatigue(ZQ_DEMO_DATA_DIR);
+    demo_road(ZQ_DEMO_DATA_DIR);
     return 0;
 }

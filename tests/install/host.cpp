@@ -1,13 +1,16 @@
 // A host program against the installed libraries: its own mesh, solid
 // property and material for one stretched Hex8 contour step (the library
 // casts the host's property, so the types must be the same on both sides),
-// and KXUtil's text conversion and exception. Exits 0 when
+// KXUtil's text conversion and exception, and the road reader's flat
+// functions (a grid's connectivity, a file it does not read). Exits 0 when
 // every value is as computed by hand.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "KXRoadReader/KXRoadReader.h"
 #include "KXUtil/KXException.h"
 #include "KXUtil/KXString.h"
 #include "zqpostslv/strain_stress.h"
@@ -106,6 +109,17 @@ int main() {
     } catch (const KX::Exception& e) {
         check(std::string(e.what()).find("host 7") != std::string::npos, "exception text");
     }
+    // Two triangles per cell of a 3 x 2 grid: (i,j) (i,j+1) (i+1,j), (i+1,j+1) (i+1,j) (i,j+1).
+    int tria[12];
+    size_t connSize = 12;
+    const int expected[12] = {0, 1, 2, 3, 2, 1, 2, 3, 4, 5, 4, 3};
+    check(kxRoadGetTriaConnectivity(3, 2, tria, &connSize, false) == 0 && connSize == 12 &&
+              std::equal(tria, tria + 12, expected),
+          "road grid connectivity");
+    kxRoadInitialize(nullptr, 0, false);  // no messages on the host's standard error
+    KX::IBase* road = nullptr;
+    check(kxRoadOpen("no_such_road.txt", 1.0, &road, nullptr) == 9 && road == nullptr,
+          "road file of an unsupported kind");
     std::printf("host program: %s\n", failures == 0 ? "all values as expected" : "FAILED");
     return failures == 0 ? 0 : 1;
 }

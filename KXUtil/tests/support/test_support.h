@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/KXDebugInternal.h"
+#include "test_temp_dir.h"
 
 namespace kxtest {
 
@@ -23,18 +24,9 @@ private:
 };
 
 // A fresh directory under the system's temporary folder, removed with its files.
-class TempDir {
+class TempDir : public zqtest::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // Writes bytes to name and returns the file's full path.
-    std::string Write(const std::string& name, std::string_view bytes) const;
-    std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
+    TempDir() : zqtest::TempDir("kxutil_test_") {}
 };
 
 // Wide form of an ASCII path (the temporary paths the tests use).
