@@ -19,7 +19,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
           libgtest-dev libgmock-dev libbenchmark-dev mono-devel libgdiplus
-          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg)
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg
+          libudunits2-dev)
 configure=(-DCMAKE_BUILD_TYPE=Release)
 if [ "$mode" = fuzz ]; then
   build=${BUILD_DIR:-$here/build-fuzz}
