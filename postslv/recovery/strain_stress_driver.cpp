@@ -137,19 +137,21 @@ struct ElementRows {
 // Element e in a pass. In a step (flag 0) a row whose kernel writes the record
 // whole has it written into the thread's staged record, which goes out to the
 // element's record in streaming stores (its lines are never read), and
-// written[e] receives its layout. Returns the record of the element rows.
+// written[e] receives its layout. Returns the record of the element rows (in
+// the initial pass, which has no records, null).
 const celement_stnsts* run_element(const DriverArgs& a, int32_t e, celement_stnsts& staged,
                                    RecordLayout* written) {
     const ElementType& t = element_type(a.part->type_elem[e]);
-    if (!t.kernel || a.offsets[e] < 0) return a.records + e;
+    celement_stnsts* record = a.flag != 1 ? a.records + e : nullptr;
+    if (!t.kernel || a.offsets[e] < 0) return record;
     if (a.flag != 0 || t.record == RecordLayout::Partial) {
-        run_kernel(a, e, t, a.flag != 1 ? a.records + e : nullptr);
-        return a.records + e;
+        run_kernel(a, e, t, record);
+        return record;
     }
     staged.nnode = kNotWritten;
     run_kernel(a, e, t, &staged);
-    if (staged.nnode == kNotWritten) return a.records + e;  // the kernel left it
-    stream_record(staged, t.nodes, a.records + e);
+    if (staged.nnode == kNotWritten) return record;  // the kernel left it
+    stream_record(staged, t.nodes, record);
     written[e] = t.record;
     return &staged;
 }
