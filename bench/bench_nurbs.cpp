@@ -4,16 +4,20 @@
 // and a lean textbook evaluation of the same points (span search and the
 // triangular basis table of The NURBS Book, algorithms A2.1 and A2.3, with
 // homogeneous sums over the 4 x 4 active points) as the reference for what
-// the work costs without the evaluator's interface and clamping rules.
+// the work costs without the evaluator's interface, clamping rules and
+// order of operations. The ratio of the two is timed in alternating rounds
+// (goal: the evaluator at 0.55 of the reference or better).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KXUtil/KXNurbs.h"
@@ -187,6 +191,39 @@ public:
     }
 };
 
+// Seconds per grid of the evaluator (which 0) and the reference (which 1),
+// timed in alternating rounds, fastest round of each: a shared machine
+// changes speed over seconds, which would favour whichever ran in a fast phase.
+std::pair<double, double> InterleavedGrids() {
+    using Clock = std::chrono::steady_clock;
+    const Patch& p = GetPatch();
+    KX::NurbsDrawUtilImpl nurbs;
+    constexpr int kRounds = 200, kGridsPerRound = 1;
+    double best[2] = {1e300, 1e300};
+    for (int round = 0; round < kRounds; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            const auto t0 = Clock::now();
+            double sum = 0.0, S[3], Su[3], Sv[3];
+            for (int g = 0; g < kGridsPerRound; ++g) {
+                for (double u : p.params) {
+                    if (which == 0) {
+                        sum += EvaluateRow(nurbs, p, u);
+                    } else {
+                        for (double v : p.params) {
+                            ReferencePoint(p, u, v, S, Su, Sv);
+                            sum += S[2] + Su[0] + Sv[1];
+                        }
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+            const double s = std::chrono::duration<double>(Clock::now() - t0).count() / kGridsPerRound;
+            best[which] = std::min(best[which], s);
+        }
+    }
+    return {best[0], best[1]};
+}
+
 // Largest difference between the evaluator and the reference over the grid,
 // so that both are seen to compute the same thing.
 double MaxDifference() {
@@ -225,6 +262,11 @@ int main(int argc, char** argv) {
                     threads, all, all / threads, one > 0 ? all / one : 0.0);
     std::printf("  textbook reference, 1 th. %12.0f points/s  (evaluator at %.2fx of it)\n", ref,
                 ref > 0 ? one / ref : 0.0);
+    const auto [eval_s, ref_s] = InterleavedGrids();
+    const double ratio = eval_s > 0 ? ref_s / eval_s : 0.0;
+    std::printf("  alternating rounds, fastest of each: evaluator %.0f, reference %.0f points/s,\n"
+                "  evaluator at %.2fx of the textbook evaluation (goal at least 0.55: %s)\n",
+                kGrid * kGrid / eval_s, kGrid * kGrid / ref_s, ratio, ratio >= 0.55 ? "met" : "NOT met");
     std::printf("  largest difference evaluator - reference: %.3g\n", MaxDifference());
     benchmark::Shutdown();
     return 0;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "zqpostslv/strain_stress.h"
+#include "demo_body.h"
 
 namespace {
 
@@ -18,57 +18,16 @@ constexpr double E = 210000, NU = 0.3;           // MPa
 
 int node_id(int i, int j, int k) { return i + (NX + 1) * (j + (NY + 1) * k); }
 
-class BlockMesh : public zq::IPartBase_new {
-public:
-    std::vector<int32_t> ids, rows, eids, props, starts, conn;
-    std::vector<zq::APIElementType> types;
-    std::vector<std::vector<int>> of_node;
-
-    BlockMesh() {
-        const int nn = (NX + 1) * (NY + 1) * (NZ + 1);
-        for (int n = 0; n < nn; ++n) {
-            ids.push_back(n + 1);
-            rows.push_back(n);
-        }
-        of_node.resize(nn);
-        for (int k = 0; k < NZ; ++k)
-            for (int j = 0; j < NY; ++j)
-                for (int i = 0; i < NX; ++i) {
-                    const int e = static_cast<int>(types.size());
-                    const int h[8] = {node_id(i, j, k),         node_id(i + 1, j, k),
-                                      node_id(i + 1, j + 1, k), node_id(i, j + 1, k),
-                                      node_id(i, j, k + 1),     node_id(i + 1, j, k + 1),
-                                      node_id(i + 1, j + 1, k + 1), node_id(i, j + 1, k + 1)};
-                    eids.push_back(e + 1);
-                    types.push_back(zq::Hex8);
-                    props.push_back(0);
-                    starts.push_back(static_cast<int32_t>(conn.size()));
-                    for (int v : h) {
-                        conn.push_back(v);
-                        of_node[v].push_back(e);
-                    }
-                }
-        nnode = nn;
-        id_node = ids.data();
-        idx_node = rows.data();
-        nelem = static_cast<int32_t>(types.size());
-        id_elem = eids.data();
-        type_elem = types.data();
-        prop_elem = props.data();
-        start_elem = starts.data();
-        node_elem = conn.data();
-        nnode_elem = static_cast<int32_t>(conn.size());
-    }
-    int32_t GetNodeFromID(int32_t ID) const override { return ID - 1; }
-    int32_t GetElementFromID(int32_t ID) const override { return ID - 1; }
-    int32_t GetNumElementsFromNode(int32_t n) const override {
-        return static_cast<int32_t>(of_node[n].size());
-    }
-    void GetElementsFromNode(int32_t n, zq::vector<int32_t>& out) const override {
-        out.resize(static_cast<int64_t>(of_node[n].size()));
-        for (size_t i = 0; i < of_node[n].size(); ++i) out[static_cast<int64_t>(i)] = of_node[n][i];
-    }
-};
+void add_hex_block(demo::Mesh& mesh) {
+    for (int k = 0; k < NZ; ++k)
+        for (int j = 0; j < NY; ++j)
+            for (int i = 0; i < NX; ++i)
+                mesh.add_element(zq::Hex8, {node_id(i, j, k), node_id(i + 1, j, k),
+                                            node_id(i + 1, j + 1, k), node_id(i, j + 1, k),
+                                            node_id(i, j, k + 1), node_id(i + 1, j, k + 1),
+                                            node_id(i + 1, j + 1, k + 1), node_id(i, j + 1, k + 1)});
+    mesh.publish();
+}
 
 double von_mises(const float* s) {
     const double a = s[0] - s[1], b = s[1] - s[2], c = s[2] - s[0];
@@ -80,38 +39,19 @@ double von_mises(const float* s) {
 void demo_contour(const char*) {
     std::printf("\n== Contour: steel block of %d Hex8 elements, E = %.0f MPa, nu = %.1f ==\n",
                 NX * NY * NZ, E, NU);
-    BlockMesh mesh;
+    demo::Mesh mesh((NX + 1) * (NY + 1) * (NZ + 1));
+    add_hex_block(mesh);
     std::vector<double> X;
     for (int k = 0; k <= NZ; ++k)
         for (int j = 0; j <= NY; ++j)
             for (int i = 0; i <= NX; ++i) X.insert(X.end(), {LX * i / NX, LY * j / NY, LZ * k / NZ});
     std::vector<double> euler(X.size(), 0.0);
-    double body[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-
-    zq::vector<zq::Cmaterial> materials(1);
-    materials[0].young = E;
-    materials[0].shear = E / (2 * (1 + NU));
-    materials[0].poisson = NU;
-    materials[0].category = 1000;
-    materials[0].subtype = zq::kSubtypeIsotropic;
-    CMaterialInfo mats;
-    mats.materials = &materials;
+    demo::Material steel(E, E / (2 * (1 + NU)), NU);
     zq::Cpsolid solid;
-    zq::PropertyVector props(1);
-    props[0] = &solid;
-    zq::NodeElementLists lists(mesh.nnode);
-    for (int n = 0; n < mesh.nnode; ++n) mesh.GetElementsFromNode(n, lists[n]);
-
-    int32_t size = 0;
-    element_init_info_size_common(&mesh, &props, &mats, size);
-    std::vector<double> info(size);
-    std::vector<int32_t> offsets(mesh.nelem, 0);
-    std::vector<celement_stnsts> records(mesh.nelem);
-    std::vector<float> ns(24 * mesh.nnode), nt(12 * mesh.nnode), es(24 * mesh.nelem),
-        et(12 * mesh.nelem);
-    fbody_strain_stress_initial_new(&mesh, nullptr, nullptr, nullptr, X.data(), euler.data(), body,
-                                    &props, &mats, nullptr, info.data(), 1, nullptr,
-                                    offsets.data(), nullptr, 0, 0);
+    demo::Contour contour(mesh, &solid, steel);
+    contour.initial(X, euler);
+    const auto& ns = contour.ns;
+    const auto& nt = contour.nt;
 
     const double eps = 1e-3, kappa = 2e-5;  // stretch; curvature in 1/mm
     const double c = std::cos(0.5), s = std::sin(0.5);
@@ -147,10 +87,7 @@ void demo_contour(const char*) {
             x[3 * n + 1] = q[1];
             x[3 * n + 2] = q[2];
         }
-        fbody_strain_stress_nstep_new(&mesh, x.data(), euler.data(), body, nullptr, nullptr,
-                                      nullptr, &props, &mats, ns.data(), nt.data(), es.data(),
-                                      et.data(), info.data(), 0, &lists, offsets.data(),
-                                      records.data(), 0, 0);
+        contour.step(x, euler);
         double lo = 1e300, hi = 0;
         for (int n = 0; n < mesh.nnode; ++n) {
             const double vm = von_mises(&nt[12 * n]);
@@ -166,18 +103,13 @@ void demo_contour(const char*) {
                         "(hand: exx %.4e, sxx %.3f)\n",
                         probe + 1, e[0], e[1], e[2], t[0], -kappa * LZ / 2, -E * kappa * LZ / 2);
             // The same node for an XY plot: rows of its elements in visiting order.
-            std::vector<double> rc, ri;
-            for (int el : mesh.of_node[probe])
-                for (int k = 0; k < 8; ++k) {
-                    const int v = mesh.conn[8 * el + k];
-                    rc.insert(rc.end(), &x[3 * v], &x[3 * v + 3]);
-                    ri.insert(ri.end(), &X[3 * v], &X[3 * v + 3]);
-                }
+            std::vector<double> rc = mesh.rows_of(mesh.of_node[probe], x),
+                                ri = mesh.rows_of(mesh.of_node[probe], X);
             std::vector<double> ec(rc.size(), 0.0);
             double strain12[12], stress6[6];
             plot_strain_stress_nstep_common(&mesh, rc.data(), ec.data(), nullptr, ri.data(),
-                                            ec.data(), body, &props, &mats, 0, 1, 0, probe + 1,
-                                            strain12, stress6);
+                                            ec.data(), contour.body, &contour.props, &steel.table,
+                                            0, 1, 0, probe + 1, strain12, stress6);
             std::printf("node %d from the XY-plot function: exx %.4e, sxx %.3f MPa\n", probe + 1,
                         strain12[0], stress6[0]);
         }

@@ -1,11 +1,13 @@
-// Demo of the libraries on bundled sample data: kinematic functions, a strain
-// and stress contour of a solid block, unit conversions, a fatigue job, an
-// RDF road section.
+// Demo of the libraries on bundled sample data: kinematic functions, strain
+// and stress contours of a solid block, a beam and a shell plate, unit
+// conversions, a fatigue job, an RDF road section.
 #include <cstdio>
 
 #include "zqpostslv/kinematics.h"
 
 void demo_contour(const char* data_dir);
+void demo_beam(const char* data_dir);
+void demo_shell(const char* data_dir);
 void demo_units(const char* data_dir);
 void demo_fatigue(const char* data_dir);
 void demo_road(const char* data_dir);
@@ -36,6 +38,8 @@ void kinematics_demo() {
 int main() {
     kinematics_demo();
     demo_contour(ZQ_DEMO_DATA_DIR);
+    demo_beam(ZQ_DEMO_DATA_DIR);
+    demo_shell(ZQ_DEMO_DATA_DIR);
     demo_units(ZQ_DEMO_DATA_DIR);
     demo_fatigue(ZQ_DEMO_DATA_DIR);
     demo_road(ZQ_DEMO_DATA_DIR);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up on a Debian 12 machine: installs the packages the build needs (when run
-# as root and something is missing; Mono's mono-devel for the managed bridges),
+# as root and something is missing; Mono's mono-devel for the managed bridges,
+# libgdiplus, FFmpeg's libraries and tools and giflib for the recorder),
 # configures, builds, then either runs the demos ("demo", the default: the
 # native demo and the managed unit-bridge demo) or the whole test suite
 # ("test": GoogleTest programs and the managed tests, all through CTest).
@@ -12,7 +13,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
-          libgtest-dev libgmock-dev libbenchmark-dev mono-devel)
+          libgtest-dev libgmock-dev libbenchmark-dev mono-devel libgdiplus
+          libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg
+          libudunits2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

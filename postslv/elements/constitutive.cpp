@@ -251,6 +251,11 @@ void beam_strain_stress(double L, double r, double E, double G, const double u[1
     const double f6 = 6 * L * inv3;       // 6 / L^2
     const double f4 = -4 * L * L * inv3;  // -4 / L
     const double f2 = -2 * L * L * inv3;  // -2 / L
+    // Axial strain plus the bending strain of both planes at node 1 (x = 0),
+    // the two terms with the same sign although a rotation about y enters w'
+    // with the sign opposite to a rotation about z in v': kept on purpose, the
+    // beam results are pinned to it (for rotations alone it is the fibre at
+    // y = +r, z = -r).
     const double eps = (u[6] - u[0]) / L - r * (f6 * (u[7] - u[1]) + f4 * u[5] + f2 * u[11]) -
                        r * (f6 * (u[8] - u[2]) + f4 * u[4] + f2 * u[10]);
     const double gam = r * (u[9] - u[3]) / L;

@@ -108,10 +108,11 @@ constexpr ElementType family_row(APIElementType code, const char* name, Property
 }
 
 // The two-node beam: no shape family; its block does not grow for orthotropic materials.
-constexpr ElementType beam_row(APIElementType code, const char* name, int32_t nodes) {
+constexpr ElementType beam_row(APIElementType code, const char* name, int32_t nodes,
+                               KernelEntry kernel, PlotEntry plot) {
     return {.code = code, .name = name, .nodes = nodes, .property = PropertyKind::Beam,
             .shape = nullptr, .host_order = nullptr, .frame = nullptr, .frame_nodes = nodes,
-            .nodal_rule = nullptr, .kernel = nullptr, .plot = nullptr,
+            .nodal_rule = nullptr, .kernel = kernel, .plot = plot,
             .info_size = info_block_size(PropertyKind::Beam, nodes, 0), .orthotropic_size = 0};
 }
 
@@ -130,34 +131,49 @@ constexpr ElementType unknown_row(int32_t code) {
 
 constexpr Kernel kTet4Kernel{.frame = tet_frame, .frame_nodes = 4, .nodal_rule = nullptr,
                              .kernel = tet4_kernel, .plot = tet4_plot};
+// Shells: frame and centre from the corners; Tri3 has one value set, Tri6
+// corners take their own point, the quadrilaterals extrapolate bilinearly.
+constexpr Kernel kTri3Kernel{.frame = triangle_frame, .frame_nodes = 3, .nodal_rule = nullptr,
+                             .kernel = shell_kernel, .plot = shell_plot};
+constexpr Kernel kTri6Kernel{.frame = triangle_frame, .frame_nodes = 3,
+                             .nodal_rule = own_point_rule, .kernel = shell_kernel,
+                             .plot = shell_plot};
+constexpr Kernel kQuadShellKernel{.frame = quad_frame, .frame_nodes = 4,
+                                  .nodal_rule = quad4_extrapolation_rule,
+                                  .kernel = shell_kernel, .plot = shell_plot};
 // Frames of the families whose kernels are still to come.
-constexpr Kernel kTriangleFrame{.frame = triangle_frame, .frame_nodes = 3};
 constexpr Kernel kQuadFrame{.frame = quad_frame, .frame_nodes = 4};
-constexpr Kernel kTetFrame{.frame = tet_frame, .frame_nodes = 4};
-constexpr Kernel kWedgeFrame{.frame = wedge_frame, .frame_nodes = 6};
-constexpr Kernel kHexFrame{.frame = hex_frame, .frame_nodes = 8};
+// The quadratic solids: frame and centre from the corners (the pyramid: its
+// base), corners and the pyramid apex take their own point, mid-side nodes the
+// mean of their two end corners; nothing is extrapolated.
+constexpr Kernel quadratic_solid(FrameFn frame, int32_t frame_nodes) {
+    return {.frame = frame, .frame_nodes = frame_nodes, .nodal_rule = own_point_rule,
+            .kernel = solid_kernel, .plot = solid_plot};
+}
 
 // ---- The table, indexed by type code -------------------------------------------
 
 constexpr ElementType kTypes[] = {
-    beam_row(Line2, "Line2", 2),
+    beam_row(Line2, "Line2", 2, line2_kernel, line2_plot),
     plain_row(1, 3),
-    family_row(Tri3, "Tri3", PropertyKind::Shell, kTri3Shape, nullptr, kTriangleFrame),
-    family_row(Tri6, "Tri6", PropertyKind::Shell, kTri6Shape, nullptr, kTriangleFrame),
-    family_row(Quad4, "Quad4", PropertyKind::Shell, kQuad4Shape, nullptr, kQuadFrame),
-    family_row(Quad8, "Quad8", PropertyKind::Shell, kQuad8Shape, nullptr, kQuadFrame),
+    family_row(Tri3, "Tri3", PropertyKind::Shell, kTri3Shape, nullptr, kTri3Kernel),
+    family_row(Tri6, "Tri6", PropertyKind::Shell, kTri6Shape, nullptr, kTri6Kernel),
+    family_row(Quad4, "Quad4", PropertyKind::Shell, kQuad4Shape, nullptr, kQuadShellKernel),
+    family_row(Quad8, "Quad8", PropertyKind::Shell, kQuad8Shape, nullptr, kQuadShellKernel),
     plain_row(6, 9),
     family_row(Tet4, "Tet4", PropertyKind::Solid, kTet4Shape, nullptr, kTet4Kernel),
-    family_row(Tet10, "Tet10", PropertyKind::Solid, kTet10Shape, nullptr, kTetFrame),
+    family_row(Tet10, "Tet10", PropertyKind::Solid, kTet10Shape, nullptr,
+               quadratic_solid(tet_frame, 4)),
     family_row(Hex8, "Hex8", PropertyKind::Solid, kHex8Shape, nullptr,
                {.frame = hex_frame, .frame_nodes = 8, .nodal_rule = hex8_extrapolation_rule,
                 .kernel = solid_kernel, .plot = solid_plot}),
-    family_row(Hex20, "Hex20", PropertyKind::Solid, kHex20Shape, kHex20HostOrder, kHexFrame),
+    family_row(Hex20, "Hex20", PropertyKind::Solid, kHex20Shape, kHex20HostOrder,
+               quadratic_solid(hex_frame, 8)),
     family_row(Wedge6, "Wedge6", PropertyKind::Solid, kWedge6Shape, nullptr,
                {.frame = wedge_frame, .frame_nodes = 6, .nodal_rule = wedge6_extrapolation_rule,
                 .kernel = solid_kernel, .plot = solid_plot}),
     family_row(Wedge15, "Wedge15", PropertyKind::Solid, kWedge15Shape, kWedge15HostOrder,
-               kWedgeFrame),
+               quadratic_solid(wedge_frame, 6)),
     unknown_row(13),
     unknown_row(14),
     unknown_row(15),
@@ -167,7 +183,8 @@ constexpr ElementType kTypes[] = {
     family_row(Pyramid5, "Pyramid5", PropertyKind::Solid, kPyramid5Shape, nullptr,
                {.frame = quad_frame, .frame_nodes = 4, .nodal_rule = own_point_rule,
                 .kernel = solid_kernel, .plot = solid_plot}),
-    family_row(Pyramid13, "Pyramid13", PropertyKind::Solid, kPyramid13Shape, nullptr, kQuadFrame),
+    family_row(Pyramid13, "Pyramid13", PropertyKind::Solid, kPyramid13Shape, nullptr,
+               quadratic_solid(quad_frame, 4)),
 };
 constexpr int32_t kTypeCount = static_cast<int32_t>(sizeof(kTypes) / sizeof(kTypes[0]));
 constexpr ElementType kUnknown = unknown_row(-1);

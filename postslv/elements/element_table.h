@@ -169,5 +169,13 @@ bool tet4_plot(const PlotArgs& a);
 // solid row, driven by the row's shape family, frame and nodal rule.
 void solid_kernel(const KernelArgs& a);
 bool solid_plot(const PlotArgs& a);
+// Line2 (kernels/beam_kernel.cpp): one value set for the whole beam, from the
+// nodal rotations (pEC, pEI) and the property's reference vector.
+void line2_kernel(const KernelArgs& a);
+bool line2_plot(const PlotArgs& a);
+// Shells (kernels/shell_kernels.cpp): one routine for every shell row, two
+// layers, driven by the row's shape family, frame and nodal rule.
+void shell_kernel(const KernelArgs& a);
+bool shell_plot(const PlotArgs& a);
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "elements/reference_elements.h"
 #include "elements/shape_functions.h"
 
 namespace zq {
@@ -20,6 +21,17 @@ struct Hex8Extrapolation {
             const double p[6] = {1 + xi, 1 + eta, 1 + zeta, 1 - xi, 1 - eta, 1 - zeta};
             hex8_shape_values(w[k], &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
         }
+    }
+};
+
+// w[k][i]: weight of point i at corner k, from the quadrilateral corners
+// (the same four for Quad4 and Quad8).
+struct Quad4Extrapolation {
+    double w[4][4];
+    Quad4Extrapolation() {
+        const double r = std::sqrt(3.0);
+        for (int k = 0; k < 4; ++k)
+            quad4_shape_values(r * reference::kQuadNodes[k][0], r * reference::kQuadNodes[k][1], w[k]);
     }
 };
 
@@ -41,6 +53,17 @@ void hex8_extrapolation_rule(const ShapeFamily& shape, const PointValues& points
     for (int c = 0; c < 6; ++c) {
         double s = 0.0;
         for (int i = 0; i < 8; ++i) s += ex.w[k][i] * points[i][c];
+        out[c] = s;
+    }
+}
+
+void quad4_extrapolation_rule(const ShapeFamily&, const PointValues& points, int32_t k,
+                              double out[6]) {
+    static const Quad4Extrapolation ex;
+    for (int c = 0; c < 6; ++c) out[c] = 0.0;
+    for (int c : {0, 1, 3}) {
+        double s = 0.0;
+        for (int i = 0; i < 4; ++i) s += ex.w[k][i] * points[i][c];
         out[c] = s;
     }
 }

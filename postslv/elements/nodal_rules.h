@@ -18,6 +18,12 @@ void own_point_rule(const ShapeFamily& shape, const PointValues& points, int32_t
 // interpolation evaluated at the corner's +-sqrt(3) extrapolates to the node.
 void hex8_extrapolation_rule(const ShapeFamily& shape, const PointValues& points, int32_t k,
                              double out[6]);
+// Quad4, Quad8 corners: the four points span a square scaled by 1/sqrt(3);
+// its bilinear interpolation (quad4_shape_values) evaluated at the corner's
+// +-sqrt(3) extrapolates to the node. Only xx, yy and xy are extrapolated;
+// zz, yz and zx are set to zero (the shells' point strains are in-plane).
+void quad4_extrapolation_rule(const ShapeFamily& shape, const PointValues& points, int32_t k,
+                              double out[6]);
 // Wedge6: linear in t through the two points, 3 (N0 e0 + N3 e1) with the
 // Wedge6 shape values at (1/3, 1/3, -sqrt(3)) for nodes 0-2 and +sqrt(3) for 3-5.
 void wedge6_extrapolation_rule(const ShapeFamily& shape, const PointValues& points, int32_t k,

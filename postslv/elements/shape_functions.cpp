@@ -331,4 +331,13 @@ void global_derivatives_2d(double* out, const double* coords, const double* dN, 
     mat_mul(K, dN, 2, 2, n, out);
 }
 
+void mean_point_derivatives(const double* dN, int32_t values, int32_t points, double* out) {
+    const double scale = 1.0 / points;
+    for (int32_t j = 0; j < values; ++j) {
+        double sum = 0.0;
+        for (int32_t p = 0; p < points; ++p) sum += dN[values * p + j];
+        out[j] = sum * scale;
+    }
+}
+
 }  // namespace zq

@@ -93,6 +93,11 @@ void global_derivatives(double* out, const double* coords, const double* dN, int
 // not alias dN.
 void global_derivatives_2d(double* out, const double* coords, const double* dN, int32_t n);
 
+// Centroid derivatives of a kernel step: the mean of the derivatives at the
+// sampling points, out[j] = (sum over p < points of dN[values * p + j]) * (1.0 / points),
+// summed in point order; dN holds `values` derivatives per point.
+void mean_point_derivatives(const double* dN, int32_t values, int32_t points, double* out);
+
 // ---- Forms of the element table --------------------------------------------
 // The routines above with the natural point xi (3 doubles; 2D families use the
 // first two) first and the output second, as ShapeFamily holds them.

@@ -18,9 +18,8 @@ void evaluate_element(FatigueContext& ctx) {
         convert_history_to_strain(ctx);
         history = &ctx.converted;
     }
-    RainflowCounter counter;
-    count_rainflow(counter, *history);
-    compute_damage(ctx, counter.binned);
+    count_rainflow(ctx.rainflow, *history);
+    compute_damage(ctx, ctx.rainflow.binned);
     write_int32(ctx, ctx.result.id);
     write_double(ctx, ctx.result.life / ctx.result_factor);
     write_double(ctx, ctx.result.damage * ctx.result_factor);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fatigue/fatigue_rainflow.h"
 #include "fatigue/fatigue_reader.h"
 
 namespace zq_fatigue {
@@ -99,6 +100,7 @@ struct FatigueContext {
     FatigueElementLine element;
     std::vector<double> history;
     std::vector<double> converted;  // strains of the history, strain-life only
+    RainflowCounter rainflow;       // the counting of the current element, reused
     long long elements_read = 0;  // element entries read from the stress data file
     FatigueElementResult result;
     std::string title;      // first line of the input file

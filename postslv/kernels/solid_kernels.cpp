@@ -50,12 +50,7 @@ void step(const ElementType& t, const int32_t nodes[], const int32_t idx_node[],
     const double* Y = info;
     const double* dN = info + 3 * n;
     double cdN[3 * kMaxElementNodes];
-    const double scale = 1.0 / P;
-    for (int32_t j = 0; j < 3 * n; ++j) {
-        double sum = 0.0;
-        for (int32_t p = 0; p < P; ++p) sum += dN[3 * n * p + j];
-        cdN[j] = sum * scale;
-    }
+    mean_point_derivatives(dN, 3 * n, P, cdN);
     double R[9], c[3], u[3 * kMaxElementNodes];
     t.frame(x, R, c);
     local_displacements(n, x, R, c, Y, u);
@@ -76,6 +71,7 @@ void step(const ElementType& t, const int32_t nodes[], const int32_t idx_node[],
 void entry(const ElementType& t, const int32_t nodes[], const int32_t idx_node[],
            const double* pRC, const double* pRI, const double* pAfI, const Cpsolid* property,
            const Cmaterial* material, double* info, int32_t flag, celement_stnsts* record) {
+    if (!property || !material) return;
     if (flag == 1)
         initial_info(t, nodes, idx_node, pRI, pAfI, property, material, info);
     else if (flag == 0)
@@ -86,6 +82,7 @@ void plot(const ElementType& t, const double* Xc, const double* X0, const double
           const Cpsolid* property, const Cmaterial* material, bool wantStrain, bool wantStress,
           int32_t position, double nodeStrain[], double nodeStress[], double centroidStrain[12],
           double centroidStress[6]) {
+    if (!property || !material) return;
     const ShapeFamily& f = *t.shape;
     const int32_t n = t.nodes;
     zero_solid_strain_spare(n, position == kAllRows ? 0 : position, nodeStrain, centroidStrain);
@@ -139,30 +136,25 @@ bool solid_plot(const PlotArgs& a) {
     return true;
 }
 
-ZQ_SOLID_ENTRY(pyramid5_strain_stress) {
-    entry(element_type(Pyramid5), nodes, idx_node, pRC, pRI, pAfI, property, material, info, flag,
-          record);
-}
-ZQ_SOLID_ENTRY(wedge6_strain_stress) {
-    entry(element_type(Wedge6), nodes, idx_node, pRC, pRI, pAfI, property, material, info, flag,
-          record);
-}
-ZQ_SOLID_ENTRY(hex8_strain_stress) {
-    entry(element_type(Hex8), nodes, idx_node, pRC, pRI, pAfI, property, material, info, flag,
-          record);
-}
+// The named entries of a row: thin wrappers over the shared routines.
+#define ZQ_SOLID_NAMED_ENTRIES(name, code)                                                     \
+    ZQ_SOLID_ENTRY(name##_strain_stress) {                                                     \
+        entry(element_type(code), nodes, idx_node, pRC, pRI, pAfI, property, material, info,   \
+              flag, record);                                                                   \
+    }                                                                                          \
+    ZQ_SOLID_PLOT(name##_plot_strain_stress) {                                                 \
+        plot(element_type(code), Xc, X0, pAfI, property, material, wantStrain, wantStress,     \
+             position, nodeStrain, nodeStress, centroidStrain, centroidStress);                \
+    }
 
-ZQ_SOLID_PLOT(pyramid5_plot_strain_stress) {
-    plot(element_type(Pyramid5), Xc, X0, pAfI, property, material, wantStrain, wantStress,
-         position, nodeStrain, nodeStress, centroidStrain, centroidStress);
-}
-ZQ_SOLID_PLOT(wedge6_plot_strain_stress) {
-    plot(element_type(Wedge6), Xc, X0, pAfI, property, material, wantStrain, wantStress, position,
-         nodeStrain, nodeStress, centroidStrain, centroidStress);
-}
-ZQ_SOLID_PLOT(hex8_plot_strain_stress) {
-    plot(element_type(Hex8), Xc, X0, pAfI, property, material, wantStrain, wantStress, position,
-         nodeStrain, nodeStress, centroidStrain, centroidStress);
-}
+ZQ_SOLID_NAMED_ENTRIES(pyramid5, Pyramid5)
+ZQ_SOLID_NAMED_ENTRIES(wedge6, Wedge6)
+ZQ_SOLID_NAMED_ENTRIES(hex8, Hex8)
+ZQ_SOLID_NAMED_ENTRIES(tet10, Tet10)
+ZQ_SOLID_NAMED_ENTRIES(pyramid13, Pyramid13)
+ZQ_SOLID_NAMED_ENTRIES(wedge15, Wedge15)
+ZQ_SOLID_NAMED_ENTRIES(hex20, Hex20)
+
+#undef ZQ_SOLID_NAMED_ENTRIES
 
 }  // namespace zq

@@ -5,7 +5,8 @@
 //
 // Entries: flag 1 writes the information block from the initial positions pRI
 // (and pAfI for orthotropic materials); flag 0 recovers the step from pRC and
-// the block into the record; any other flag does nothing. Information block, n nodes, P sampling points:
+// the block into the record; any other flag, a null property or a null
+// material does nothing (a plot entry then writes nothing). Information block, n nodes, P sampling points:
 //   [3n]      initial local coordinates R0^T (X_k - c0), initial frame R0, centre c0
 //   [P x 3n]  global shape-function derivatives per point in the initial frame
 //   [9]       orthotropic materials only: R0^T A_I O, the material orientation
@@ -42,10 +43,20 @@ ZQ_SOLID_ENTRY(tet4_strain_stress);
 ZQ_SOLID_ENTRY(pyramid5_strain_stress);
 ZQ_SOLID_ENTRY(wedge6_strain_stress);
 ZQ_SOLID_ENTRY(hex8_strain_stress);
+// The quadratic solids: corners (and the pyramid apex) take their own
+// sampling point, mid-side nodes the mean of their two end corners.
+ZQ_SOLID_ENTRY(tet10_strain_stress);
+ZQ_SOLID_ENTRY(pyramid13_strain_stress);
+ZQ_SOLID_ENTRY(wedge15_strain_stress);
+ZQ_SOLID_ENTRY(hex20_strain_stress);
 
 ZQ_SOLID_PLOT(pyramid5_plot_strain_stress);
 ZQ_SOLID_PLOT(wedge6_plot_strain_stress);
 ZQ_SOLID_PLOT(hex8_plot_strain_stress);
+ZQ_SOLID_PLOT(tet10_plot_strain_stress);
+ZQ_SOLID_PLOT(pyramid13_plot_strain_stress);
+ZQ_SOLID_PLOT(wedge15_plot_strain_stress);
+ZQ_SOLID_PLOT(hex20_plot_strain_stress);
 
 // One constant value set for every position.
 void tet4_plot_strain_stress(const double* Xc, const double* X0, const double* pAfI,

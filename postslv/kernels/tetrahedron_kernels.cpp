@@ -39,6 +39,7 @@ void tet4_strain(const double* x, const double Y[12], const double dN[12], doubl
 }  // namespace
 
 ZQ_SOLID_ENTRY(tet4_strain_stress) {
+    if (!property || !material) return;
     if (flag == 1) {
         double X[12], R0[9];
         gather_node_coords(4, nodes, idx_node, pRI, X);
@@ -64,6 +65,7 @@ ZQ_SOLID_ENTRY(tet4_strain_stress) {
 void tet4_plot_strain_stress(const double* Xc, const double* X0, const double* pAfI,
                              const Cpsolid* property, const Cmaterial* material, bool wantStrain,
                              bool wantStress, double strain[12], double stress[6]) {
+    if (!property || !material) return;
     double R0[9], Y[12], dN[12], R[9];
     tet4_geometry(X0, R0, Y, dN);
     tet4_strain(Xc, Y, dN, R, strain);

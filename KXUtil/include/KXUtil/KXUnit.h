@@ -18,9 +18,12 @@
 // thread at a time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "KXUtil/KXExport.h"
 
@@ -63,7 +66,7 @@ public:
     static bool Initialize(const wchar_t* path);
 
     // Conversion between two unit systems, which must outlive it. Factors are
-    // cached per expression and not refreshed when the systems change.
+    // cached per expression text and not refreshed when the systems change.
     class KX_UTIL_API ConvertFactor {
     public:
         ConvertFactor(const Unit* from, const Unit* to);
@@ -96,9 +99,43 @@ public:
         const Unit* GetToUnit() const;
 
     private:
-        std::map<std::wstring, double, std::less<>> m_cache;
+        // One cached factor: the expression text, its hash (never 0: a hash
+        // of 0 marks a free slot) and the factor.
+        struct CacheSlot {
+            std::uint32_t hash = 0;
+            double factor = 0.0;
+            std::wstring text;
+        };
+
+        // The slot of an expression's factor, or the free slot where it goes
+        // (the cache has slots). length is the text's length.
+        CacheSlot& FindSlot(const wchar_t* text, std::size_t length, std::uint32_t hash);
+        // The factor of an expression that is not the recent text: from the
+        // cache, or computed and cached on its first use.
+        double Lookup(const wchar_t* text);
+        double FirstUse(const wchar_t* text, std::size_t length, std::uint32_t hash);
+
+        // Factors by expression text, kept for the object's life: open
+        // addressing over a power-of-two number of slots (none before the
+        // first factor), at most half of them used.
+        std::vector<CacheSlot> m_cache;
+        std::size_t m_cached = 0;
         const Unit* m_from;
         const Unit* m_to;
+
+        // The factor of the text last found in the cache, by the address of
+        // the text and a copy of it: the same text asked for again at the same
+        // address, as a literal in a loop is, is found by comparing it with
+        // the copy, without hashing it. Texts longer than kRecentLength
+        // characters are not kept.
+        static constexpr std::size_t kRecentLength = 10;
+        struct RecentText {
+            const wchar_t* address = nullptr;
+            double factor = 0.0;
+            std::size_t length = 0;
+            wchar_t text[kRecentLength] = {};
+        };
+        RecentText m_recent;
     };
 
 private:

@@ -16,27 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "nurbs_surface.h"
+
 namespace {
 
 const double kW = std::sqrt(0.5);  // weight of the middle point of a quarter circle
 
-struct Surface {
-    int nu, nv, ku, kv;
-    std::vector<double> uk, vk;
-    std::vector<std::array<double, 4>> p;  // row j * nu + i
-
-    _KX_BSURFACE Get() const {
-        _KX_BSURFACE s{};
-        s.nu = nu;
-        s.nv = nv;
-        s.ku = ku;
-        s.kv = kv;
-        s.uknots = uk.data();
-        s.vknots = vk.data();
-        s.points = reinterpret_cast<const double(*)[4]>(p.data());
-        return s;
-    }
-};
+using kxtest::Surface;
 
 // The quarter circle x^2 + y^2 = 1, x, y >= 0, along u (knots uk), extruded
 // linearly from z = 0 to z = 1 along v.

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -161,6 +165,67 @@ TEST_F(KXUnitTest, Expressions) {
     target.SetUnit(L"L", L"m");
     ExpectRel(live[L"L"], 1000.0);
     ExpectRel(KX::Unit::ConvertFactor(&si, &live)[L"L"], 1.0);  // to taken from live
+}
+
+TEST_F(KXUnitTest, FactorsAreCachedByTextNotByAddress) {
+    const KX::Unit si = System({{L"L", L"m"}, {L"M", L"kg"}, {L"T", L"sec"}, {L"F", L"N"}});
+    const KX::Unit small = System({{L"L", L"mm"}, {L"M", L"tonne"}, {L"T", L"ms"}, {L"F", L"kN"}});
+    KX::Unit::ConvertFactor cf(&si, &small);
+    // One buffer, rewritten between the lookups: each text gets its own factor,
+    // also a prefix or an extension of the text asked for before at this address.
+    wchar_t buffer[32];
+    const struct { const wchar_t* expr; double factor; } cases[] = {
+        {L"F/L^2", 1e-9},  {L"F/L^2", 1e-9},  {L"F/L", 1e-6},    {L"F/L^2", 1e-9},
+        {L"F/L^2*L", 1e-12}, {L"L", 1000.0},  {L"", 1.0},        {L"F/L^2", 1e-9},
+        // Longer than the texts kept by address.
+        {L"F/L^2 (pressure)", 1e-9}, {L"F/L^2 (pressur)", 1e-9}, {L"F", 1e-3},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << pass << " " << std::string(c.expr, c.expr + wcslen(c.expr)));
+            wcscpy(buffer, c.expr);
+            ExpectRel(cf[buffer], c.factor);
+            ExpectRel(cf[c.expr], c.factor);
+        }
+    }
+    EXPECT_EQ(cf[nullptr], 1.0);  // no text: the empty expression
+
+    // Enough expressions for the cache to grow several times; every factor
+    // stays with its text.
+    const struct { const wchar_t* quantity; double factor; } kinds[] = {
+        {L"L", 1000.0}, {L"F", 1e-3}, {L"F/L^2", 1e-9}, {L"M/L^3", 1e-12}};
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.push_back(std::wstring(kinds[i % 4].quantity) + L" n" + std::to_wstring(i));
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 300; ++i) ExpectRel(cf[texts[i].c_str()], kinds[i % 4].factor);
+
+    // Copies keep the cached factors, which are not refreshed when the target
+    // changes; a moved-from object computes them again. Each factor is asked
+    // for twice, so that it is also among the texts kept by address.
+    const auto twice = [](KX::Unit::ConvertFactor& c, const wchar_t* e) { c[e]; return c[e]; };
+    KX::Unit target = small;
+    KX::Unit::ConvertFactor live(&si, &target);
+    ExpectRel(twice(live, L"F/L^2"), 1e-9);
+    target.SetUnit(L"L", L"m");
+    KX::Unit::ConvertFactor copy(live);
+    ExpectRel(twice(copy, L"F/L^2"), 1e-9);
+    ExpectRel(twice(copy, L"L"), 1.0);
+    KX::Unit::ConvertFactor moved(std::move(live));
+    ExpectRel(twice(moved, L"F/L^2"), 1e-9);
+    ExpectRel(twice(live, L"F/L^2"), 1e-3);  // its cache went with the move
+    KX::Unit::ConvertFactor assigned(&si, &si);
+    ExpectRel(twice(assigned, L"F/L^2"), 1.0);
+    assigned = copy;
+    ExpectRel(twice(assigned, L"F/L^2"), 1e-9);
+    ExpectRel(twice(assigned, L"L"), 1.0);
+    KX::Unit::ConvertFactor other(&si, &si);
+    ExpectRel(twice(other, L"F/L^2"), 1.0);
+    other = std::move(moved);
+    ExpectRel(twice(other, L"F/L^2"), 1e-9);
+    ExpectRel(twice(other, L"F"), 1e-3);
+    ExpectRel(twice(moved, L"F/L^2"), 1e-3);
 }
 
 TEST_F(KXUnitTest, EqualSystemsGiveOneForAnyExpression) {

@@ -90,12 +90,17 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
             }
     }
     // Codes without a kernel family, and codes outside the table.
-    for (int code : {0, 1, 6, 17, 13, 21, -1}) {
+    for (int code : {1, 6, 17, 13, 21, -1}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(zq::element_type(code).shape, nullptr);
         EXPECT_EQ(zq::element_type(code).kernel, nullptr);
     }
-    EXPECT_EQ(zq::element_type(zq::Line2).orthotropic_size, 0);
+    // The beam: a kernel without a shape family or a frame of the table.
+    const ElementType& beam = zq::element_type(zq::Line2);
+    EXPECT_EQ(beam.shape, nullptr);
+    EXPECT_EQ(beam.frame, nullptr);
+    EXPECT_NE(beam.kernel, nullptr);
+    EXPECT_EQ(beam.orthotropic_size, 0);
     EXPECT_EQ(zq::element_type(21).nodes, -1);
 }
 
@@ -143,18 +148,11 @@ void sample_points(zq::PointValues& pts) {
 }
 
 TEST(NodalRules, ConstantFieldsReachEveryNodeAndMidsidesAreMeans) {
-    // Every row with a nodal rule, and the quadratic families with the
-    // own-point rule their kernels take (corners from their own point,
-    // mid-side nodes the mean of their corners).
+    // Every row with a nodal rule (the quadratic solids: corners from their
+    // own point, mid-side nodes the mean of their corners).
     std::vector<ElementType> rows;
-    for (const ElementType& t : zq::element_types()) {
+    for (const ElementType& t : zq::element_types())
         if (t.nodal_rule) rows.push_back(t);
-        else if (t.shape && t.shape->node_point && t.property == zq::PropertyKind::Solid) {
-            ElementType q = t;
-            q.nodal_rule = zq::own_point_rule;
-            rows.push_back(q);
-        }
-    }
     ASSERT_FALSE(rows.empty());
     for (const ElementType& t : rows) {
         SCOPED_TRACE(t.name);
@@ -167,19 +165,37 @@ TEST(NodalRules, ConstantFieldsReachEveryNodeAndMidsidesAreMeans) {
         double rows_const[12 * zq::kMaxElementNodes], rows_var[12 * zq::kMaxElementNodes];
         zq::nodal_values(t, constant, rows_const, 12);
         zq::nodal_values(t, varied, rows_var, 12);
+        // The shells' extrapolation carries xx, yy and xy only; zz, yz, zx are 0.
+        const bool in_plane = t.nodal_rule == zq::quad4_extrapolation_rule;
+        auto carried = [&](int c) { return !in_plane || c == 0 || c == 1 || c == 3; };
         for (int k = 0; k < f.nodes; ++k) {
             SCOPED_TRACE(k);
             double one[6];
             zq::nodal_value(t, varied, k, one);
             for (int c = 0; c < 6; ++c) {
-                EXPECT_NEAR(rows_const[12 * k + c], 2.5 - c, 1e-14);
                 EXPECT_EQ(one[c], rows_var[12 * k + c]) << "one node as all nodes";
+                if (carried(c))
+                    EXPECT_NEAR(rows_const[12 * k + c], 2.5 - c, 1e-14);
+                else
+                    EXPECT_EQ(rows_var[12 * k + c], 0.0);
             }
             if (k < f.corners) continue;
             const int a = f.corner_of_midside[k - f.corners][0];
             const int b = f.corner_of_midside[k - f.corners][1];
             for (int c = 0; c < 6; ++c)
                 EXPECT_EQ(rows_var[12 * k + c], (rows_var[12 * a + c] + rows_var[12 * b + c]) * 0.5);
+        }
+        if (in_plane) {
+            // A field linear in xi and eta over the points is exact at every node.
+            zq::PointValues linear{};
+            auto field = [](const double* xi, int c) { return 0.3 * c + 2.0 * xi[0] - 1.5 * c * xi[1]; };
+            for (int p = 0; p < f.points; ++p)
+                for (int c = 0; c < 6; ++c) linear[p][c] = field(f.point_xi[p], c);
+            for (int k = 0; k < f.nodes; ++k) {
+                double v[6];
+                zq::nodal_value(t, linear, k, v);
+                for (int c : {0, 1, 3}) EXPECT_NEAR(v[c], field(f.node_xi[k], c), 1e-13) << k;
+            }
         }
         if (t.nodal_rule != zq::own_point_rule) continue;
         for (int k = 0; k < f.corners; ++k)

@@ -1,7 +1,7 @@
 // Rainflow counting: cycles of short histories worked by hand, the binning
 // grid, and equivalence of the O(n) counting with the literal procedure
 // (restart at the first point after every cycle, a full scan per residue
-// pass) on many random histories with ties.
+// pass) on many random histories with ties, with one counter reused for all.
 #include "fatigue/fatigue_rainflow.h"
 
 #include <gtest/gtest.h>
@@ -94,10 +94,32 @@ std::vector<std::pair<double, double>> pairs(const std::vector<CyclePair>& v) {
     return out;
 }
 
-RainflowCounter count(const std::vector<double>& h) {
+// What the counting gives: the binned cycles and the residue from the counter,
+// and the cycles themselves as the steps hand them on.
+struct Counted {
+    std::vector<CyclePair> full, all;
+    std::vector<double> sequence;
+    std::vector<BinnedCycle> binned;
+};
+
+Counted count_with(RainflowCounter& counter, const std::vector<double>& h) {
+    Counted out;
+    zq_fatigue::count_rainflow(counter, h);
+    out.sequence = counter.sequence;
+    out.binned = counter.binned;
+    RainflowCounter steps;
+    zq_fatigue::extract_full_cycles(steps, h, [&](double a, double b) {
+        out.full.push_back({a, b});
+        out.all.push_back({a, b});
+    });
+    zq_fatigue::pair_residue(steps, [&](double a, double b) { out.all.push_back({a, b}); });
+    EXPECT_EQ(steps.sequence, out.sequence);
+    return out;
+}
+
+Counted count(const std::vector<double>& h) {
     RainflowCounter c;
-    zq_fatigue::count_rainflow(c, h);
-    return c;
+    return count_with(c, h);
 }
 
 // ---- Hand-worked histories ------------------------------------------------
@@ -137,7 +159,7 @@ TEST(FatigueRainflow, CyclesOfShortHistoriesByHand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RainflowCounter r = count(c.history);
+        const Counted r = count(c.history);
         EXPECT_EQ(pairs(r.full), c.full);
         EXPECT_EQ(r.sequence, c.residue);
         EXPECT_EQ(pairs(r.all), c.all);
@@ -183,7 +205,7 @@ TEST(FatigueRainflow, BinsOnTheGrid) {
 }
 
 TEST(FatigueRainflow, AllEqualValuesBinAtTheLowerBoundWithRangeZero) {
-    const RainflowCounter r = count({5, 5, 5, 5, 5});
+    const Counted r = count({5, 5, 5, 5, 5});
     // (5,5) full, residue 5,5,5 gives one pair and drops one value.
     ASSERT_EQ(r.binned.size(), 2u);
     for (const BinnedCycle& b : r.binned) {
@@ -194,9 +216,11 @@ TEST(FatigueRainflow, AllEqualValuesBinAtTheLowerBoundWithRangeZero) {
 
 // ---- Equivalence with the literal procedure -------------------------------
 
-void expect_same(const std::vector<double>& h) {
+// counter is reused from history to history, as the job reuses it from
+// element to element.
+void expect_same(RainflowCounter& counter, const std::vector<double>& h) {
     const Literal want = literal_count(h);
-    const RainflowCounter got = count(h);
+    const Counted got = count_with(counter, h);
     ASSERT_EQ(pairs(got.full), pairs(want.full));
     ASSERT_EQ(got.sequence, want.residue);
     ASSERT_EQ(pairs(got.all), pairs(want.all));
@@ -209,6 +233,7 @@ void expect_same(const std::vector<double>& h) {
 
 TEST(FatigueRainflow, SameCyclesAsTheLiteralProcedureOnRandomHistories) {
     std::mt19937_64 rng(20240611);
+    RainflowCounter counter;
     for (int trial = 0; trial < 6000; ++trial) {
         const int n = static_cast<int>(trial % 100 == 0 ? rng() % 600 : rng() % 80);
         // Few distinct values make ties (x1 = x0, x0 = x3, equal differences)
@@ -227,7 +252,7 @@ TEST(FatigueRainflow, SameCyclesAsTheLiteralProcedureOnRandomHistories) {
             }
         }
         SCOPED_TRACE(trial);
-        expect_same(h);
+        expect_same(counter, h);
         if (HasFatalFailure()) return;
     }
 }

@@ -4,6 +4,7 @@
 // the table is tested here without new test code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,21 +71,79 @@ TEST_P(KernelTable, FlagOneWritesExactlyTheRowsBlock) {
     EXPECT_EQ(rec.nnode, 0);
 }
 
-TEST_P(KernelTable, UniformStrainOnADistortedShape) {
-    if (t.property != zq::PropertyKind::Solid) {
-        FAIL() << t.name << ": no uniform-strain case for this property kind in this test yet";
-    }
-    // A general deformation gradient: stretch, shear and some rotation.
-    const double F[9] = {1.002, 0.0005, -0.0003, 0.0012, 0.999, 0.0004, 0.0007, -0.0009, 1.0015};
-    const double tr[3] = {0.3, -0.2, 0.5};
+// A beam stretched uniformly along its axis by a: strain a e1 e1^T (shears
+// engineering), stress E a e1 e1^T, at both nodes and the centroid, both layers.
+void expect_uniform_axial_strain(const ElementType& t, const std::vector<double>& X) {
+    const double a = 1.5e-3, tr[3] = {0.3, -0.2, 0.5};
     const zq::Cmaterial m = zqtest::steel();
     const auto prop = zqtest::property_for(t);
-    const std::vector<double> x = zqtest::map_affine(X, F, tr);
+    double c[3], e1[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = (X[i] + X[3 + i]) / 2;
+        e1[i] = X[3 + i] - X[i];
+    }
+    const double len = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    for (double& v : e1) v /= len;
+    std::vector<double> x(6);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) x[3 * k + i] = c[i] + (1 + a) * (X[3 * k + i] - c[i]) + tr[i];
     const KernelRun r = zqtest::run_element(t, *prop, m, X, x, kI3);
+    // Voigt pairs xx yy zz xy yz zx.
+    const int I[6] = {0, 1, 2, 0, 1, 2}, J[6] = {0, 1, 2, 1, 2, 0};
     double e[6], s[6];
-    zqtest::expected_affine_strain(t.frame, X, x, F, e);
-    zqtest::isotropic_stress(m, e, s);
-    // Derivatives enter the strain in single precision: ~1e-7 relative.
+    for (int v = 0; v < 6; ++v) {
+        e[v] = (v < 3 ? 1.0 : 2.0) * a * e1[I[v]] * e1[J[v]];
+        s[v] = m.young * a * e1[I[v]] * e1[J[v]];
+    }
+    EXPECT_EQ(r.rec.nnode, 2);
+    const double* strain_rows[3] = {r.rec.strain_node[0], r.rec.strain_node[1], r.rec.strain_elem};
+    const double* stress_rows[3] = {r.rec.stress_node[0], r.rec.stress_node[1], r.rec.stress_elem};
+    for (int k = 0; k < 3; ++k)
+        for (int L = 0; L < 2; ++L) {
+            SCOPED_TRACE(std::to_string(k) + " layer " + std::to_string(L));
+            for (int v = 0; v < 6; ++v) {
+                EXPECT_NEAR(strain_rows[k][zq::kStrainLayer * L + v], e[v], 1e-15) << v;
+                EXPECT_NEAR(stress_rows[k][zq::kStressLayer * L + v], s[v], 1e-9) << v;
+                EXPECT_EQ(strain_rows[k][zq::kStrainLayer * L + 6 + v], 0.0) << "spare " << v;
+            }
+        }
+    EXPECT_EQ(r.rec.node[0], 0);
+    EXPECT_EQ(r.rec.node[1], 1);
+}
+
+TEST_P(KernelTable, UniformStrainOnADistortedShape) {
+    if (t.property == zq::PropertyKind::Beam) {
+        expect_uniform_axial_strain(t, X);
+        return;
+    }
+    const zq::Cmaterial m = zqtest::steel();
+    const auto prop = zqtest::property_for(t);
+    const double tr[3] = {0.3, -0.2, 0.5};
+    double F[9], e[6], s[6];
+    std::vector<double> x, EC;
+    if (t.property == zq::PropertyKind::Solid) {
+        // A general deformation gradient: stretch, shear and some rotation.
+        const double G[9] = {1.002, 0.0005, -0.0003, 0.0012, 0.999, 0.0004, 0.0007, -0.0009, 1.0015};
+        std::copy(G, G + 9, F);
+        x = zqtest::map_affine(X, F, tr);
+        zqtest::expected_affine_strain(t.frame, X, x, F, e);
+        zqtest::isotropic_stress(m, e, s);
+    } else if (t.property == zq::PropertyKind::Shell) {
+        // Membrane stretch and shear in the element's (tilted) plane, then a
+        // rigid rotation that the nodal rotations follow: no bending.
+        const double H[4] = {0.002, 0.0007, -0.0004, -0.001};
+        const double angles[3] = {0.4, 0.9, -0.6};
+        double Q[9];
+        zq::euler313_to_mat3(angles, Q);
+        zqtest::membrane_map(t.frame, X, H, Q, F);
+        x = zqtest::map_affine(X, F, tr);
+        for (int k = 0; k < t.nodes; ++k) EC.insert(EC.end(), angles, angles + 3);
+        zqtest::expected_membrane(t.frame, X, x, F, m, e, s);
+    } else {
+        FAIL() << t.name << ": no uniform-strain case for this property kind in this test yet";
+    }
+    const KernelRun r = zqtest::run_element(t, *prop, m, X, x, kI3, {}, EC);
+    // Solid derivatives enter the strain in single precision: ~1e-7 relative.
     const double tol_e = 2e-6 * 2e-3, tol_s = m.young * tol_e * 3;
     auto expect_row = [&](const double* got, const double* want, double tol, const std::string& what) {
         for (int c = 0; c < 6; ++c) EXPECT_NEAR(got[c], want[c], tol) << what << " c" << c;

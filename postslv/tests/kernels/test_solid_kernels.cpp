@@ -1,4 +1,5 @@
-// Solid kernels, family by family: the nodal extrapolation of each family,
+// Solid kernels, family by family: the nodal extrapolation of each linear
+// family, the own points and mid-side means of the quadratic families,
 // orthotropic materials, the plot centroid of a distorted hexahedron, and the
 // named entries against the element table's adapters, checked against
 // closed-form values. The checks every row shares are in test_kernel_table.cpp.
@@ -95,6 +96,92 @@ TEST(LinearSolids, NodalStrainsOfEachFamily) {
     }
 }
 
+TEST(QuadraticSolids, CornersTakeTheirPointsAndMidsidesTheMeanOfTheirEnds) {
+    // Elements in natural coordinates (x, y, z = xi, eta, zeta; r, s, t for
+    // the wedge). Tet10, Wedge15, Hex20: u_x = k x z, in each family's space:
+    // exx = k z, gzx = k x. Pyramid13: u_x = k x y at the nodes, except the
+    // apex-edge mid-side nodes, which take the mean of their two ends, so that
+    // the field is k x y (exx = k y, gxy = k x). A corner (and the apex) takes
+    // the strain at its own sampling point, a mid-side node the mean of its
+    // two ends; the contour centroid is the mean of the points, the plot's the
+    // strain at the element's centre.
+    const double k = 1e-5, g = 1.0 / std::sqrt(3.0);
+    const double a = 0.1381966011250105, b = 0.5854101966249685;
+    const double pg = 0.4879500365, ph = 0.16548457453, ph4 = 0.69370598373;
+    struct Case {
+        APIElementType code;
+        double points[8][3];  // sampling point of corner k, in corner order
+        double centre[3];     // where the plot takes the centroid
+        bool xy_field;        // the pyramid's k x y, else k x z
+    } cases[] = {
+        {Tet10, {{a, a, a}, {b, a, a}, {a, b, a}, {a, a, b}}, {0.25, 0.25, 0.25}, false},
+        {Pyramid13, {{-pg, -pg, ph}, {pg, -pg, ph}, {pg, pg, ph}, {-pg, pg, ph}, {0, 0, ph4}},
+         {0, 0, 1.0 / 3.0}, true},
+        {Wedge15, {{1.0 / 6, 1.0 / 6, -g}, {2.0 / 3, 1.0 / 6, -g}, {1.0 / 6, 2.0 / 3, -g},
+                   {1.0 / 6, 1.0 / 6, g}, {2.0 / 3, 1.0 / 6, g}, {1.0 / 6, 2.0 / 3, g}},
+         {1.0 / 3, 1.0 / 3, 0}, false},
+        {Hex20, {{-g, -g, -g}, {g, -g, -g}, {g, g, -g}, {-g, g, -g},
+                 {-g, -g, g}, {g, -g, g}, {g, g, g}, {-g, g, g}}, {0, 0, 0}, false},
+    };
+    const Cmaterial m = zqtest::steel();
+    Cpsolid prop;
+    const double tol = 1e-4 * k;
+    for (const Case& c : cases) {
+        const ElementType& t = element_type(c.code);
+        SCOPED_TRACE(t.name);
+        const ShapeFamily& f = *t.shape;
+        // Strain of the field at a point, element axes = global axes.
+        auto field = [&](const double* p, double e[6]) {
+            for (int i = 0; i < 6; ++i) e[i] = 0;
+            e[0] = k * (c.xy_field ? p[1] : p[2]);
+            e[c.xy_field ? 3 : 5] = k * p[0];
+        };
+        const std::vector<double> X = zqtest::reference_nodes(t);
+        std::vector<double> x = X;
+        for (int n = 0; n < t.nodes; ++n)
+            x[3 * n] += k * X[3 * n] * (c.xy_field ? X[3 * n + 1] : X[3 * n + 2]);
+        if (c.xy_field)
+            for (int n = 9; n < 13; ++n) {  // apex-edge mid-side nodes: the mean of their ends
+                const int e0 = f.corner_of_midside[n - f.corners][0], e1 = 4;
+                x[3 * n] = X[3 * n] + 0.5 * ((x[3 * e0] - X[3 * e0]) + (x[3 * e1] - X[3 * e1]));
+            }
+        const KernelRun r = run(c.code, m, prop, X, x);
+
+        std::vector<double> want(6 * t.nodes);
+        for (int n = 0; n < f.corners; ++n) field(c.points[n], &want[6 * n]);
+        for (int n = f.corners; n < t.nodes; ++n)
+            for (int i = 0; i < 6; ++i)
+                want[6 * n + i] = (want[6 * f.corner_of_midside[n - f.corners][0] + i] +
+                                   want[6 * f.corner_of_midside[n - f.corners][1] + i]) / 2;
+        for (int n = 0; n < t.nodes; ++n) {
+            SCOPED_TRACE(n);
+            double s[6];
+            zqtest::isotropic_stress(m, &want[6 * n], s);
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_NEAR(r.rec.strain_node[n][i], want[6 * n + i], tol) << i;
+                EXPECT_NEAR(r.rec.stress_node[n][i], s[i], m.young * tol * 2) << i;
+            }
+            // The plot of node n: the record's value of the same step.
+            const zqtest::PlotRun p = zqtest::plot_element(t, prop, m, X, x, kI3, n);
+            for (int i = 0; i < zq::kStrainRow; ++i)
+                EXPECT_NEAR(p.node_strain[i], r.rec.strain_node[n][i],
+                            1e-12 * std::fabs(r.rec.strain_node[n][i]) + 1e-22) << i;
+        }
+        double mean[6] = {}, centre[6];
+        for (int p = 0; p < f.points; ++p) {
+            double e[6];
+            field(c.points[p], e);
+            for (int i = 0; i < 6; ++i) mean[i] += e[i] / f.points;
+        }
+        field(c.centre, centre);
+        const zqtest::PlotRun p = zqtest::plot_element(t, prop, m, X, x, kI3, kCentroidRows);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(r.rec.strain_elem[i], mean[i], tol) << i;
+            EXPECT_NEAR(p.centroid_strain[i], centre[i], tol) << i;
+        }
+    }
+}
+
 TEST(LinearSolids, OrthotropicAlongAndAcrossTheFibres) {
     const double E[3] = {150000, 10000, 8000}, nu[3] = {0.3, 0.2, 0.25};
     const Cmaterial m = zqtest::orthotropic_material();
@@ -153,13 +240,17 @@ TEST(LinearSolids, PlotCentroidOfDistortedHexUsesCentreDerivatives) {
     EXPECT_EQ(ct[0], 0.0) << "stress not asked: left as it was";
 }
 
-TEST(LinearSolids, NamedEntriesMatchTheTableAdapters) {
+TEST(SolidKernels, NamedEntriesMatchTheTableAdaptersAndSkipANullProperty) {
     // The named entries with their own argument lists compute what the
     // element loop computes through the rows.
     struct Named { APIElementType code; SolidEntry entry; SolidPlot plot; } named[] = {
         {Pyramid5, pyramid5_strain_stress, pyramid5_plot_strain_stress},
         {Wedge6, wedge6_strain_stress, wedge6_plot_strain_stress},
         {Hex8, hex8_strain_stress, hex8_plot_strain_stress},
+        {Tet10, tet10_strain_stress, tet10_plot_strain_stress},
+        {Pyramid13, pyramid13_strain_stress, pyramid13_plot_strain_stress},
+        {Wedge15, wedge15_strain_stress, wedge15_plot_strain_stress},
+        {Hex20, hex20_strain_stress, hex20_plot_strain_stress},
         {Tet4, tet4_strain_stress, nullptr},
     };
     const double B[9] = {1.0, 0.1, 0.0, -0.1, 1.1, 0.2, 0.05, 0.0, 0.9};
@@ -185,6 +276,16 @@ TEST(LinearSolids, NamedEntriesMatchTheTableAdapters) {
                 &rec);
         EXPECT_EQ(info, r.info);
         EXPECT_EQ(0, std::memcmp(&rec, &r.rec, sizeof rec));
+        // A null property (the orthotropic material would read its
+        // orientation): nothing read, nothing written.
+        std::vector<double> untouched(r.info.size(), zqtest::kCanary);
+        celement_stnsts zero{};
+        c.entry(nodes.data(), nodes.data(), nullptr, X.data(), kI3, nullptr, &m, untouched.data(),
+                1, nullptr);
+        c.entry(nodes.data(), nodes.data(), x.data(), nullptr, nullptr, nullptr, &m, info.data(), 0,
+                &zero);
+        for (double v : untouched) EXPECT_EQ(v, zqtest::kCanary);
+        EXPECT_EQ(zero.nnode, 0);
         if (!c.plot) {
             double strain[12], stress[6];
             tet4_plot_strain_stress(x.data(), X.data(), kI3, &prop, &m, true, true, strain, stress);
@@ -202,6 +303,10 @@ TEST(LinearSolids, NamedEntriesMatchTheTableAdapters) {
             EXPECT_EQ(0, std::memcmp(pos == -2 ? ct : nt,
                                      pos == -2 ? p.centroid_stress : p.node_stress, sizeof nt));
         }
+        double ns[12] = {}, nt[6] = {}, cs[12] = {}, ct[6] = {};
+        c.plot(x.data(), X.data(), kI3, nullptr, &m, true, true, 0, ns, nt, cs, ct);
+        for (double v : ns) EXPECT_EQ(v, 0.0);
+        for (double v : nt) EXPECT_EQ(v, 0.0);
     }
 }
 

@@ -157,8 +157,9 @@ TEST(BadIndexes, AnElementWithAnIndexOutOfRangeIsSkippedLikeOneWithoutAKernel) {
         build(bad);
         c.spoil(bad);
         const Outputs got = run_all(bad, clean_conn);
-        // The same mesh with the skipped elements of a code without a kernel
-        // (Quad8: 8 nodes, no kernel) and clean indexes.
+        // The same mesh with the skipped elements turned into elements that
+        // every pass skips with clean indexes: Quad8 (8 nodes) with the
+        // solid property, which does not cast to a shell's.
         Body ref;
         build(ref);
         for (int32_t e : c.skipped) ref.part.types[e] = zq::Quad8;

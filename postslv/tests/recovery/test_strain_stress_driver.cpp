@@ -267,18 +267,33 @@ TEST(StrainStressDriver, PropertyOfTheWrongKindSkipsTheElement) {
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) b.add_node(i, j, k);
-    const int32_t shell = b.add_property<zq::Cpshell>(b.add_material(1, 0.4, 0.25));
+    const int32_t mat = b.add_material(1, 0.4, 0.25);
+    const int32_t shell = b.add_property<zq::Cpshell>(mat);
+    const int32_t solid = b.solid_property(mat)->index;
     b.add_element(zq::Hex8, {0, 1, 3, 2, 4, 5, 7, 6}, shell);
+    b.add_element(zq::Line2, {0, 7}, solid);  // a beam with a solid property
     b.finish();
     Contour ct(b, 0);
-    EXPECT_EQ(ct.info.size(), 216u);
+    EXPECT_EQ(ct.info.size(), 216u + 19u);
     ct.initial();
-    ct.records[0].stress_elem[0] = 7.0;  // what the caller left there
+    for (double v : ct.info) EXPECT_EQ(v, 0.0) << "no block written";
     std::vector<double> x = b.X, e = b.EI;
-    ct.step(x, e);
-    EXPECT_EQ(ct.records[0].stress_elem[0], 7.0);
-    EXPECT_EQ(ct.records[0].nnode, 0);
-    EXPECT_EQ(ct.elem_stress[0], 7.0f);
+    x[3 * 7] += 0.01;
+    for (int32_t el = 0; el < 2; ++el) {
+        SCOPED_TRACE(el);
+        ct.records[el].stress_elem[0] = 7.0;  // what the caller left there
+        ct.step(x, e);
+        EXPECT_EQ(ct.records[el].stress_elem[0], 7.0);
+        EXPECT_EQ(ct.records[el].nnode, 0);
+        EXPECT_EQ(ct.elem_stress[12 * el], 7.0f);
+    }
+    // The plot function adds nothing for them, but counts them.
+    std::vector<double> rows(3 * 10, 0.0);
+    double strain[12], stress[6];
+    plot_strain_stress_nstep_common(&b.part, rows.data(), rows.data(), nullptr, rows.data(),
+                                    rows.data(), b.AfI, &b.props, &b.mats, 0, 1, 0,
+                                    b.part.ids_node[0], strain, stress);
+    for (double v : stress) EXPECT_EQ(v, 0.0);
 }
 
 TEST(StrainStressDriver, ElementAccessorOrderAndCounts) {
@@ -311,6 +326,94 @@ TEST(StrainStressDriver, ElementAccessorOrderAndCounts) {
     part.nnode_elem = -1;  // length not given: the last element takes no rows
     zq::get_element_node_info(&part, 3, &el);
     EXPECT_EQ(el.count, 0);
+}
+
+TEST(StrainStressDriver, Hex20AndWedge15InHostOrderReachTheirNodes) {
+    // A unit cube Hex20 and a unit prism Wedge15 (x from 2 to 3), nodes in
+    // the host's order: the mid-side nodes of the top edges before those of
+    // the vertical edges. u_x = k x z: exx = k z, taken at the sampling points
+    // (z = (1 -+ 1/sqrt(3)) / 2) by the corners and as the mean of the ends by
+    // the mid-side nodes: exx = k (1/2 + g (z - 1/2)) at every node with
+    // z = 0, 1/2 or 1.
+    Body b;
+    const double hex[20][3] = {
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+        {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0},      // bottom edges
+        {0.5, 0, 1}, {1, 0.5, 1}, {0.5, 1, 1}, {0, 0.5, 1},      // top edges
+        {0, 0, 0.5}, {1, 0, 0.5}, {1, 1, 0.5}, {0, 1, 0.5}};     // vertical edges
+    const double wedge[15][3] = {
+        {2, 0, 0}, {3, 0, 0}, {2, 1, 0}, {2, 0, 1}, {3, 0, 1}, {2, 1, 1},
+        {2.5, 0, 0}, {2.5, 0.5, 0}, {2, 0.5, 0},                 // bottom edges
+        {2.5, 0, 1}, {2.5, 0.5, 1}, {2, 0.5, 1},                 // top edges
+        {2, 0, 0.5}, {3, 0, 0.5}, {2, 1, 0.5}};                  // vertical edges
+    std::vector<int32_t> hex_nodes, wedge_nodes;
+    for (const auto& p : hex) hex_nodes.push_back(b.add_node(p[0], p[1], p[2]));
+    for (const auto& p : wedge) wedge_nodes.push_back(b.add_node(p[0], p[1], p[2]));
+    const int32_t prop = b.solid_property(b.add_material(210000, 210000 / 2.6, 0.3))->index;
+    b.add_element(zq::Hex20, hex_nodes, prop);
+    b.add_element(zq::Wedge15, wedge_nodes, prop);
+    b.finish();
+    const double k = 1e-5, g = 1 / std::sqrt(3.0);
+    std::vector<double> x = b.X, e = b.EI;
+    for (int32_t n = 0; n < b.part.nnode; ++n) x[3 * n] += k * b.X[3 * n] * b.X[3 * n + 2];
+    auto want = [&](int32_t node) { return k * (0.5 + g * (b.X[3 * node + 2] - 0.5)); };
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Contour ct(b, mode);
+        ct.initial();
+        ct.step(x, e);
+        if (mode == 0) {
+            for (int32_t n = 0; n < b.part.nnode; ++n)
+                for (int L = 0; L < 2; ++L)
+                    EXPECT_NEAR(ct.node_strain[24 * n + 12 * L], want(n), 1e-4 * k) << n;
+            continue;
+        }
+        // Element-node rows in kernel order.
+        int row = 0;
+        for (int32_t el = 0; el < b.part.nelem; ++el) {
+            zq::ElementNodeInfo info;
+            zq::get_element_node_info(&b.part, el, &info);
+            for (int j = 0; j < info.count; ++j, ++row)
+                EXPECT_NEAR(ct.node_strain[24 * row], want(info.nodes[j]), 1e-4 * k) << el << " " << j;
+        }
+        EXPECT_EQ(row, 35);
+    }
+}
+
+TEST(StrainStressDriver, QuadraticBlocksUnderAUniformStrainOnAnyThreadCount) {
+    // 2 x 2 x 2 cells of Hex20 and of Tet10, mid-side nodes shared between
+    // neighbours: a uniform stretch gives its strain at every node; one
+    // thread and all threads give the same bits. The stretch is small: the
+    // frames of the slanted tets turn with it, which costs its square.
+    const double kS = 1e-3;
+    const double F[3][3] = {{1 + kS * kA, 0, 0}, {0, 1 + kS * kB, 0}, {0, 0, 1 + kS * kC}};
+    const double tr[3] = {0.5, 0.25, -1.0};
+    for (bool tets : {false, true}) {
+        SCOPED_TRACE(tets ? "Tet10" : "Hex20");
+        Body b;
+        zqtest::add_quadratic_block(b, 2, 2, 2, tets);
+        b.finish();
+        EXPECT_EQ(b.part.nnode, tets ? 125 : 81);
+        std::vector<double> x = zqtest::affine(b.X, F, tr), e = b.EI;
+        Contour par(b, 0), one(b, 0);
+        par.initial();
+        one.initial();
+        par.step(x, e);
+        one.offsets[0] = -1;  // recomputed, on one thread
+        one.step(x, e);
+        EXPECT_EQ(0, std::memcmp(par.node_strain.data(), one.node_strain.data(),
+                                 4 * par.node_strain.size()));
+        EXPECT_EQ(0, std::memcmp(par.node_stress.data(), one.node_stress.data(),
+                                 4 * par.node_stress.size()));
+        const double eps[6] = {kS * kA, kS * kB, kS * kC, 0, 0, 0};
+        double sig[6];
+        iso_stress(210000, 0.3, eps, sig);
+        for (int32_t n = 0; n < b.part.nnode; ++n) {
+            SCOPED_TRACE(n);
+            expect_rows(&par.node_strain[24 * n], 6, eps, 1.0, 1e-12, "strain");
+            expect_rows(&par.node_stress[12 * n], 6, sig, 1.0, 1e-6, "stress");
+        }
+    }
 }
 
 // ---- Plot -------------------------------------------------------------------
@@ -377,6 +480,70 @@ TEST(PlotStrainStress, NodeAndElementAgainstTheContour) {
     for (double s : p.stress) EXPECT_EQ(s, 0.0);
     p.run(m.b, rc, ri, 3, 0, m.b.part.ids_elem[m.e_B]);
     for (double s : p.strain) EXPECT_EQ(s, 0.0);
+}
+
+TEST(PlotStrainStress, NodeOfABeamAndASolid) {
+    // A unit Hex8 and a beam from its corner (1,1,1) to (3,1,1); everything
+    // stretched along x by a, the beam's far node twisted by t about x. At
+    // the shared node: the mean of the hex (exx = a) and the beam (exx = a,
+    // gzx = r sin(t) / L0), from the contour and from the plot function, whose
+    // rows (positions and Euler angles) hold the hex's 8 nodes, then the beam's 2.
+    Body b;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) b.add_node(i, j, k);
+    const int32_t far = b.add_node(3, 1, 1);
+    const int32_t mat = b.add_material(210000, 210000 / 2.6, 0.3);
+    const int32_t solid = b.solid_property(mat)->index;
+    const int32_t beam = b.add_property<zq::Cpbeam>(mat);
+    auto* bp = static_cast<zq::Cpbeam*>(b.owned_props[beam].get());
+    bp->ref_vector[2] = 1.0;
+    bp->area = 0.02;
+    b.add_element(zq::Hex8, {0, 1, 3, 2, 4, 5, 7, 6}, solid);
+    b.add_element(zq::Line2, {7, far}, beam);
+    b.finish();
+    const double a = 1e-3, t = 0.01, L0 = 2.0;
+    const double gam = std::sqrt(0.02 / std::acos(-1.0)) * std::sin(t) / L0;
+    std::vector<double> x = b.X, e = b.EI;
+    for (int32_t n = 0; n < b.part.nnode; ++n) x[3 * n] *= 1 + a;
+    e[3 * far + 1] = t;
+    Contour ct(b, 0);
+    ct.initial();
+    ct.step(x, e);
+    const double E = 210000, G = 210000 / 2.6;
+    const double eps[6] = {a, 0, 0, 0, 0, 0};
+    double s_hex[6];
+    iso_stress(E, 0.3, eps, s_hex);
+    const double want_e[6] = {a, 0, 0, 0, 0, gam / 2};
+    const double want_s[6] = {(s_hex[0] + E * a) / 2, s_hex[1] / 2, s_hex[2] / 2, 0, 0, G * gam / 2};
+    expect_rows(&ct.node_strain[24 * 7], 6, want_e, 1.0, 1e-9, "contour strain");
+    expect_rows(&ct.node_stress[12 * 7], 6, want_s, 1.0, 1e-3, "contour stress");
+
+    std::vector<int> elems(b.part.elements_of_node[7]);
+    ASSERT_EQ(elems, (std::vector<int>{0, 1}));
+    std::vector<double> rc = plot_rows(b, elems, x), ri = plot_rows(b, elems, b.X);
+    std::vector<double> ec = plot_rows(b, elems, e), ei = plot_rows(b, elems, b.EI);
+    ASSERT_EQ(rc.size(), 3u * 10);
+    double strain[12], stress[6];
+    plot_strain_stress_nstep_common(&b.part, rc.data(), ec.data(), nullptr, ri.data(), ei.data(),
+                                    b.AfI, &b.props, &b.mats, 0, 1, 0, b.part.ids_node[7], strain,
+                                    stress);
+    for (int c = 0; c < 6; ++c) {  // the solid's derivatives are rounded to single precision
+        EXPECT_NEAR(strain[c], want_e[c], 1e-10) << c;
+        EXPECT_NEAR(stress[c], want_s[c], 1e-4) << c;
+        EXPECT_EQ(strain[6 + c], 0.0);
+    }
+    // The beam alone, as an element: its one value set.
+    rc = plot_rows(b, {1}, x);
+    ri = plot_rows(b, {1}, b.X);
+    ec = plot_rows(b, {1}, e);
+    ei = plot_rows(b, {1}, b.EI);
+    plot_strain_stress_nstep_common(&b.part, rc.data(), ec.data(), nullptr, ri.data(), ei.data(),
+                                    b.AfI, &b.props, &b.mats, 0, 0, 1, b.part.ids_elem[1], strain,
+                                    stress);
+    EXPECT_NEAR(strain[0], a, 1e-12);
+    EXPECT_NEAR(strain[5], gam, 1e-12);
+    EXPECT_NEAR(stress[0], E * a, 1e-6);
 }
 
 TEST(PlotStrainStress, UnknownAndUnusedNodes) {

@@ -2,7 +2,9 @@
 // elements, and the two contour passes over caller-owned buffers.
 #include "body_fixture.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace zqtest {
 
@@ -178,6 +180,60 @@ void add_block(Body& b, int nx, int ny, int nz, bool tets) {
                 for (int t = 0; t < 6; ++t)
                     b.add_element(zq::Tet4, {h[0], h[ring[t]], h[ring[(t + 1) % 6]], h[6]}, p);
             }
+}
+
+void add_quadratic_block(Body& b, int nx, int ny, int nz, bool tets) {
+    // Nodes on the lattice of half cells, created when an element first uses them.
+    const int64_t mx = 2 * nx + 1, my = 2 * ny + 1, mz = 2 * nz + 1;
+    std::vector<int32_t> lattice(static_cast<size_t>(mx * my * mz), -1);
+    using Point = std::array<int, 3>;  // lattice coordinates (half cells)
+    auto node = [&](const Point& p) {
+        int32_t& id = lattice[static_cast<size_t>(p[0] + mx * (p[1] + my * p[2]))];
+        if (id < 0) id = b.add_node(0.5 * p[0], 0.5 * p[1], 0.5 * p[2]);
+        return id;
+    };
+    auto mid = [&](const Point& p, const Point& q) {
+        return node({(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2});
+    };
+    const int32_t prop = b.solid_property(b.add_material(210000.0, 210000.0 / 2.6, 0.3))->index;
+    // Hex20 host order: corners, bottom edges, top edges, vertical edges.
+    const int hex_edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                                  {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const int tet_edges[6][2] = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {1, 3}, {2, 3}};
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const int x0 = 2 * i, y0 = 2 * j, z0 = 2 * k, x1 = x0 + 2, y1 = y0 + 2, z1 = z0 + 2;
+                const Point c[8] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                                    {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+                if (!tets) {
+                    std::vector<int32_t> h;
+                    for (const Point& p : c) h.push_back(node(p));
+                    for (const auto& e : hex_edges) h.push_back(mid(c[e[0]], c[e[1]]));
+                    b.add_element(zq::Hex20, h, prop);
+                    continue;
+                }
+                // Six tets around the diagonal 0-6, as add_block.
+                const int ring[6] = {1, 2, 3, 7, 4, 5};
+                for (int t = 0; t < 6; ++t) {
+                    const Point q[4] = {c[0], c[ring[t]], c[ring[(t + 1) % 6]], c[6]};
+                    std::vector<int32_t> h;
+                    for (const Point& p : q) h.push_back(node(p));
+                    for (const auto& e : tet_edges) h.push_back(mid(q[e[0]], q[e[1]]));
+                    b.add_element(zq::Tet10, h, prop);
+                }
+            }
+}
+
+void add_plate(Body& b, int nx, int ny, double thickness) {
+    auto id = [&](int i, int j) { return i + (nx + 1) * j; };
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) b.add_node(i, j, 0);
+    const int32_t p = b.add_property<zq::Cpshell>(b.add_material(210000.0, 210000.0 / 2.6, 0.3));
+    static_cast<zq::Cpshell*>(b.owned_props[p].get())->thickness = thickness;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            b.add_element(zq::Quad4, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}, p);
 }
 
 }  // namespace zqtest

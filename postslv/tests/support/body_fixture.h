@@ -82,5 +82,13 @@ std::vector<double> affine(const std::vector<double>& X, const double F[3][3], c
 // A block of nx x ny x nz unit cells from the origin, one material, each cell
 // a Hex8 or six Tet4 (split along the main diagonal).
 void add_block(Body& b, int nx, int ny, int nz, bool tets);
+// The same block of quadratic elements: each cell a Hex20 (nodes in the host's
+// order) or six Tet10, mid-side nodes at the middle of their edges, shared
+// between neighbours; nodes are numbered as the elements first use them.
+void add_quadratic_block(Body& b, int nx, int ny, int nz, bool tets);
+
+// A flat plate of nx x ny unit Quad4 shells in the xy plane from the origin,
+// one steel material, the given thickness.
+void add_plate(Body& b, int nx, int ny, double thickness);
 
 }  // namespace zqtest

@@ -144,9 +144,14 @@ PlotRun plot_element(const zq::ElementType& t, const zq::Cfeprop& property,
     return p;
 }
 
-void expected_affine_strain(zq::FrameFn frame, const std::vector<double>& X,
-                            const std::vector<double>& x, const double F[9], double out[6]) {
-    double R0[9], R[9], c[3], RtF[9], H[9];
+namespace {
+
+// Local strain (engineering shears) of the affine motion in the current
+// frame R: sym(R^T F R0 - I).
+void affine_local_strain(zq::FrameFn frame, const std::vector<double>& X,
+                         const std::vector<double>& x, const double F[9], double R[9],
+                         double local[6]) {
+    double R0[9], c[3], RtF[9], H[9];
     frame(X.data(), R0, c);
     frame(x.data(), R, c);
     zq::mat3_mul_atb(R, F, RtF);
@@ -156,8 +161,39 @@ void expected_affine_strain(zq::FrameFn frame, const std::vector<double>& X,
             for (int k = 0; k < 3; ++k) s += RtF[i + 3 * k] * R0[k + 3 * j];
             H[i + 3 * j] = s - (i == j ? 1.0 : 0.0);
         }
-    const double local[6] = {H[0], H[4], H[8], H[3] + H[1], H[7] + H[5], H[6] + H[2]};
+    const double l[6] = {H[0], H[4], H[8], H[3] + H[1], H[7] + H[5], H[6] + H[2]};
+    for (int i = 0; i < 6; ++i) local[i] = l[i];
+}
+
+}  // namespace
+
+void expected_affine_strain(zq::FrameFn frame, const std::vector<double>& X,
+                            const std::vector<double>& x, const double F[9], double out[6]) {
+    double R[9], local[6];
+    affine_local_strain(frame, X, x, F, R, local);
     zq::rotate_voigt_tensor(local, R, zq::kRotateStrain, out);
+}
+
+void membrane_map(zq::FrameFn frame, const std::vector<double>& X, const double H[4],
+                  const double Q[9], double F[9]) {
+    double R0[9], c[3];
+    frame(X.data(), R0, c);
+    const double G[9] = {1 + H[0], H[1], 0, H[2], 1 + H[3], 0, 0, 0, 1};
+    double RGRt[9];
+    zq::mat3_mul_abct(R0, G, R0, RGRt);
+    zq::mat_mul(Q, RGRt, 3, 3, 3, F);
+}
+
+void expected_membrane(zq::FrameFn frame, const std::vector<double>& X,
+                       const std::vector<double>& x, const double F[9], const zq::Cmaterial& m,
+                       double strain[6], double stress[6]) {
+    double R[9], e[6];
+    affine_local_strain(frame, X, x, F, R, e);
+    const double k = m.young / (1 - m.poisson * m.poisson);
+    const double s[6] = {k * (e[0] + m.poisson * e[1]), k * (e[1] + m.poisson * e[0]), 0,
+                         m.shear * e[3], 0, 0};
+    zq::rotate_voigt_tensor(e, R, zq::kRotateStrain, strain);
+    zq::rotate_voigt_tensor(s, R, zq::kRotateStress, stress);
 }
 
 void isotropic_stress(const zq::Cmaterial& m, const double e[6], double s[6]) {

@@ -57,6 +57,16 @@ PlotRun plot_element(const zq::ElementType& t, const zq::Cfeprop& property,
 // rotated back with R (engineering shears).
 void expected_affine_strain(zq::FrameFn frame, const std::vector<double>& X,
                             const std::vector<double>& x, const double F[9], double out[6]);
+// A membrane motion of a flat shell: F = Q R0 (I + H) R0^T, R0 the element's
+// initial frame from `frame`, H the in-plane gradient (column-major 2x2) in
+// those axes, Q a rotation; the element's normal turns with Q alone.
+void membrane_map(zq::FrameFn frame, const std::vector<double>& X, const double H[4],
+                  const double Q[9], double F[9]);
+// Expected global strain and plane stress (E, G, nu of the material) of a
+// shell in the affine motion x = F X + t with F from membrane_map.
+void expected_membrane(zq::FrameFn frame, const std::vector<double>& X,
+                       const std::vector<double>& x, const double F[9], const zq::Cmaterial& m,
+                       double strain[6], double stress[6]);
 // Isotropic stress of a strain with the material's E, G and nu.
 void isotropic_stress(const zq::Cmaterial& m, const double e[6], double s[6]);
 

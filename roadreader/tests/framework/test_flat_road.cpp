@@ -27,6 +27,29 @@ constexpr AnalyticGridReader::Data kRoad{0.0, 10.5, -2.0, 2.0, 1.0, 1.0};
 
 KX::IBase* const kUntouched = reinterpret_cast<KX::IBase*>(0x5a5a);
 
+// An environment variable set (or, for null, removed) while it lives.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (m_had) m_old = old;
+        Set(value);
+    }
+    ~ScopedEnvironment() { Set(m_had ? m_old.c_str() : nullptr); }
+
+private:
+    void Set(const char* value) {
+        if (value != nullptr)
+            ::setenv(m_name, value, 1);
+        else
+            ::unsetenv(m_name);
+    }
+    const char* m_name;
+    bool m_had;
+    std::string m_old;
+};
+
 // A grid road behind a live handle, closed at the end.
 struct GridHandle {
     explicit GridHandle(AnalyticGridReader::Data d = kRoad) : reader(new AnalyticGridReader(d)) {
@@ -40,6 +63,9 @@ struct GridHandle {
 
 TEST(kxRoadOpen, ExtensionsScalesAndNullArguments) {
     roadtest::TempDir dir;
+    // No COSIN installation: no COSIN_PREFIX, a profile folder without cosin.ini.
+    const ScopedEnvironment prefix("COSIN_PREFIX", nullptr);
+    const ScopedEnvironment profile("USERPROFILE", dir.Path("").c_str());
     const std::string txt = dir.Write("track.txt", "text\n");
     const std::string none = dir.Write("track", "text\n");
     const std::string rgr = dir.Write("track.rgr", "road\n");
