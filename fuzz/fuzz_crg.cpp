@@ -6,17 +6,15 @@
 // from a plan position maps back to that position, and a small grid and mesh
 // give only the codes the reader documents, with node numbers inside the
 // grid.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "KXRoadReader/KXRoadReader.h"
 #include "crg/crg_api.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -24,14 +22,7 @@ using namespace KX::Road::Crg;
 
 int DropMessage(int, char*) { return 0; }
 
-// Stops on a failed check, naming it.
-#define Check(ok)                                                                  \
-    do {                                                                           \
-        if (!(ok)) {                                                               \
-            std::fprintf(stderr, "check failed at line %d: %s\n", __LINE__, #ok); \
-            std::abort();                                                          \
-        }                                                                          \
-    } while (0)
+#define Check(ok) ZQ_FUZZ_CHECK(ok, #ok)
 
 // Plan positions of road coordinates inside and beyond the road, and back.
 void Evaluate(int id) {
@@ -83,13 +74,10 @@ void Grid(KX::IBase* road, const KX::Road::RoadInfo& info) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fuzz_crg_" + std::to_string(::getpid()) + ".crg";
+    static const std::string path = zqfuzz::ScratchDir::Get().Path("road.crg");
     static const bool initialised = (kxRoadInitialize(&DropMessage, 5, false), true);
     (void)initialised;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    zqfuzz::WriteFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
 
     const int id = crgLoaderReadFile(path.c_str());
     if (id > 0) {

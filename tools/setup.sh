@@ -5,17 +5,33 @@
 # configures, builds, then either runs the demos ("demo", the default: the
 # native demo and the managed unit-bridge demo) or the whole test suite
 # ("test": GoogleTest programs and the managed tests, all through CTest).
-#   BUILD_DIR   build folder (default: build)
+# "fuzz" builds the libFuzzer targets with clang instead (ZQ_FUZZ=ON, -O1 with
+# assertions kept) and stops; tools/fuzz.sh runs them.
+#   BUILD_DIR   build folder (default: build, for "fuzz" build-fuzz)
 #   CMAKE_ARGS  extra arguments for the configure step
 set -euo pipefail
 mode=${1:-demo}
+case "$mode" in
+  demo|test|fuzz) ;;
+  *) echo "usage: $0 [demo|test|fuzz]" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libsqlite3-dev libxml2-dev librapidxml-dev
           libgtest-dev libgmock-dev libbenchmark-dev mono-devel libgdiplus
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libgif-dev ffmpeg
           libudunits2-dev)
+configure=(-DCMAKE_BUILD_TYPE=Release)
+if [ "$mode" = fuzz ]; then
+  build=${BUILD_DIR:-$here/build-fuzz}
+  packages+=(clang libclang-rt-14-dev libomp-14-dev)
+  configure=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZQ_FUZZ=ON
+             -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1
+             -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1)
+else
+  build=${BUILD_DIR:-$here/build}
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -31,7 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # shellcheck disable=SC2086
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release ${CMAKE_ARGS:-}
+cmake -S "$here" -B "$build" "${configure[@]}" ${CMAKE_ARGS:-}
 cmake --build "$build" -j "$(nproc)"
 
 case "$mode" in
@@ -43,5 +59,5 @@ case "$mode" in
     fi
     ;;
   test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
-  *) echo "usage: $0 [demo|test]" >&2; exit 2 ;;
+  fuzz) ;;
 esac

@@ -3,6 +3,8 @@
 #include "text/KXEncodingCodecvt.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "text/KXStringUtf8.h"
 
@@ -62,20 +64,74 @@ Step DecodeStep(TextCodec codec, const unsigned char* p, const unsigned char* en
     return {-1, 0};
 }
 
+// The tail that a lossy conversion left unconsumed because the input ended
+// inside a character, kept in the conversion state (the first bytes of the
+// trivially copyable std::mbstate_t; a zero state holds no tail). A file
+// stream buffer hands these facets exactly that tail again only once reading
+// found nothing more: within one refill it reads a byte before it retries a
+// call that gave no character, and a later refill reads up to its buffer
+// length (the capacity of the call) minus the tail first. That second call
+// therefore means the end of the file, and the tail becomes one U+FFFD.
+struct PendingTail {
+    unsigned char tag;       // kTailSet | kTailNoOutput | length (1 to 3); 0: none
+    unsigned char bytes[3];
+};
+static_assert(std::is_trivially_copyable_v<std::mbstate_t> &&
+              sizeof(std::mbstate_t) >= sizeof(PendingTail));
+constexpr unsigned char kTailSet = 0x80;
+constexpr unsigned char kTailNoOutput = 0x40;  // the call that left it gave no character
+constexpr unsigned char kTailLength = 0x03;
+
+PendingTail GetTail(const std::mbstate_t& state) {
+    PendingTail t;
+    std::memcpy(&t, &state, sizeof t);
+    return t;
+}
+
+void SetTail(std::mbstate_t& state, const PendingTail& t) { std::memcpy(&state, &t, sizeof t); }
+
+// True when [p, end) is the pending tail handed back at the end of the input.
+bool IsTailAtEnd(const std::mbstate_t& state, const unsigned char* p, const unsigned char* end,
+                 std::ptrdiff_t capacity) {
+    const PendingTail t = GetTail(state);
+    if (!(t.tag & kTailSet)) return false;
+    const std::ptrdiff_t n = t.tag & kTailLength;
+    if (end - p != n || std::memcmp(p, t.bytes, static_cast<size_t>(n)) != 0) return false;
+    return (t.tag & kTailNoOutput) || capacity > n;
+}
+
 class TextCodecvt final : public Base {
 public:
     TextCodecvt(TextCodec codec, bool strict) : Base(std::size_t(0)), m_codec(codec), m_strict(strict) {}
 
 protected:
-    result do_in(state_type&, const extern_type* from, const extern_type* from_end,
+    result do_in(state_type& state, const extern_type* from, const extern_type* from_end,
                  const extern_type*& from_next, intern_type* to, intern_type* to_end,
                  intern_type*& to_next) const override {
         auto* p = reinterpret_cast<const unsigned char*>(from);
         auto* end = reinterpret_cast<const unsigned char*>(from_end);
+        intern_type* const to_begin = to;
+        if (!m_strict) {
+            if (to < to_end && IsTailAtEnd(state, p, end, to_end - to)) {
+                SetTail(state, PendingTail{});
+                *to++ = static_cast<wchar_t>(Utf8::kReplacement);
+                from_next = from_end;
+                to_next = to;
+                return ok;
+            }
+            SetTail(state, PendingTail{});
+        }
         result r = ok;
         while (p < end && to < to_end) {
             const Step s = DecodeStep(m_codec, p, end);
             if (s.bytes == 0) {
+                const std::ptrdiff_t n = end - p;
+                if (!m_strict && n <= kTailLength) {
+                    PendingTail t{};
+                    t.tag = static_cast<unsigned char>(kTailSet | (to == to_begin ? kTailNoOutput : 0) | n);
+                    std::memcpy(t.bytes, p, static_cast<size_t>(n));
+                    SetTail(state, t);
+                }
                 r = partial;
                 break;
             }
@@ -162,6 +218,13 @@ protected:
         std::size_t chars = 0;
         while (p < e && chars < max) {
             const Step s = DecodeStep(m_codec, p, e);
+            if (s.bytes == 0 && !m_strict) {
+                // A range that ends inside a character ends where do_in took
+                // that tail as one U+FFFD (at the end of the file).
+                p = e;
+                ++chars;
+                break;
+            }
             if (s.bytes == 0 || (s.bytes < 0 && m_strict)) break;
             p += s.bytes < 0 ? -s.bytes : s.bytes;
             ++chars;

@@ -1,8 +1,10 @@
 // Wide/narrow conversion facets (std::codecvt<wchar_t, char, mbstate_t>) for
 // the encodings the library reads: UTF-8, UTF-16 of either byte order and
-// Windows-1252 (the form of "the user's code page" here). The facets keep no
-// state between calls: a sequence cut at the end of the input is left
-// unconsumed (partial) for the next call. No byte-order mark is read or written.
+// Windows-1252 (the form of "the user's code page" here). A sequence cut at
+// the end of the input is left unconsumed (partial) for the next call; a lossy
+// facet notes it in the conversion state, and when the next call brings
+// exactly that tail again (a file stream at the end of its file) it becomes
+// one U+FFFD. No byte-order mark is read or written.
 #pragma once
 
 #include <cwchar>

@@ -32,8 +32,10 @@ inline constexpr size_t kEncodingProbeBytes = 4096;
 TextKind DetectTextKind(const EncodingDetectionSettings& settings, const char* buffer, size_t length);
 
 // Opens path (wide, UTF-8 on disk) in stream so that reading yields the file's
-// characters whatever its encoding, past any byte-order mark. A file that
-// cannot be opened leaves the stream failed.
+// characters whatever its encoding, past any byte-order mark; invalid input
+// becomes U+FFFD, and so does a last character cut by the end of the file
+// (once for the cut tail), by stream iterator and by block reads alike. A file
+// that cannot be opened leaves the stream failed.
 void OpenWideTextFile(std::wifstream& stream, const wchar_t* path);
 
 // The whole file decoded by the same detection, as UTF-8 without byte-order

@@ -26,6 +26,7 @@ std::wstring InThroughFacet(const std::string& text, const std::locale& loc) {
     std::vector<wchar_t> buf(text.size() + 1);
     const char* from = text.data();
     const char* const end = from + text.size();
+    bool retried = false;
     while (from < end) {
         const char* from_next = from;
         wchar_t* to_next = buf.data();
@@ -35,7 +36,16 @@ std::wstring InThroughFacet(const std::string& text, const std::locale& loc) {
             return out;
         }
         out.append(buf.data(), to_next);
-        if (r == Codecvt::error || (from_next == from && to_next == buf.data())) BadConversion();
+        if (r == Codecvt::error) BadConversion();
+        if (from_next == from && to_next == buf.data()) {
+            // Only a cut last character is left. Handed back once more, the
+            // library's lossy facets take it as U+FFFD (the end of the text);
+            // other facets cannot convert it.
+            if (retried) BadConversion();
+            retried = true;
+            continue;
+        }
+        retried = false;
         from = from_next;
     }
     return out;

@@ -129,11 +129,6 @@ public:
     using S::S;
     MatrixBaseConstT() = default;
 
-    // Every element within the tolerance.
-    bool operator==(const Record& b) const {
-        return Detail::MatEqual(A(), b.m, Z::GetArraySize());
-    }
-    bool operator!=(const Record& b) const { return !(*this == b); }
     // Matrix product this b (full 4x4 product for transformations).
     typename Z::Owner operator*(const Record& b) const {
         typename Z::Owner r;
@@ -448,6 +443,29 @@ public:
         return *reinterpret_cast<const _KX_TMATRIX*>(GetArray());
     }
 };
+
+namespace Detail {
+// A matrix class of this header (or one derived from it): its record type,
+// element count and values.
+template <class M>
+concept MatrixOperand = requires(const M& m) {
+    typename M::Record;
+    { M::GetArraySize() } -> std::convertible_to<int>;
+    { m.GetArray() } -> std::convertible_to<const double*>;
+};
+}  // namespace Detail
+
+// a == b when every element is within the tolerance; b is a matrix class or a
+// record of the same size; a != b is its negation. Both operands are deduced
+// so that a comparison and its reversed C++20 form rank alike and the written
+// order is taken (a member taking the record is ambiguous against the
+// reversed form for two classes).
+template <Detail::MatrixOperand M, class B>
+    requires std::convertible_to<const B&, const typename M::Record&>
+bool operator==(const M& a, const B& b) {
+    const typename M::Record& r = b;
+    return Detail::MatEqual(a.GetArray(), r.m, M::GetArraySize());
+}
 
 namespace Detail {
 template <class M>

@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <concepts>
 
 #include "KXUtil/KXMath.h"
 
@@ -71,8 +72,6 @@ public:
     using S::S;
     VectorConstT() = default;
 
-    bool operator==(const _KX_VECTOR& b) const { return Detail::VecEqual(A(), &b.x); }
-    bool operator!=(const _KX_VECTOR& b) const { return !(*this == b); }
     bool operator<(const _KX_VECTOR& b) const { return Detail::VecLess(A(), &b.x); }
 
     // The axis must be KX_AXIS_X, KX_AXIS_Y or KX_AXIS_Z.
@@ -222,5 +221,25 @@ public:
         return *reinterpret_cast<const _KX_VECTOR*>(GetArray());
     }
 };
+
+namespace Detail {
+// A vector class of this header (or one derived from it): its three values
+// through GetArray, and a record view of them.
+template <class V>
+concept VectorOperand = std::convertible_to<const V&, const _KX_VECTOR&> && requires(const V& v) {
+    { v.GetArray() } -> std::convertible_to<const double*>;
+};
+}  // namespace Detail
+
+// a == b within the tolerance, b a vector class or a record; a != b is its
+// negation. Both operands are deduced so that a comparison and its reversed
+// C++20 form rank alike and the written order is taken (a member taking the
+// record is ambiguous against the reversed form for two classes).
+template <Detail::VectorOperand V, class B>
+    requires std::convertible_to<const B&, const _KX_VECTOR&>
+bool operator==(const V& a, const B& b) {
+    const _KX_VECTOR& r = b;
+    return Detail::VecEqual(a.GetArray(), &r.x);
+}
 
 }  // namespace KX

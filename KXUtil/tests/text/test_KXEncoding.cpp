@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <vector>
 
+#include "KXUtil/KXString.h"
 #include "test_support.h"
 #include "text/KXEncodingInternal.h"
+#include "text/KXStringUtf8.h"
 
 namespace {
 
@@ -149,6 +152,71 @@ TEST(KXEncoding, WideTextFilesInEveryEncoding) {
     std::string out = "x";
     EXPECT_FALSE(KX::ReadTextFileAsUtf8(kxtest::Wide(dir.Path("none.txt")).c_str(), out));
     EXPECT_TRUE(out.empty());
+}
+
+// Reads a stream opened by OpenWideTextFile in blocks of `block` characters,
+// with a stream buffer of `buffer` characters (0: the default).
+std::wstring ReadBlocks(const std::string& path, std::streamsize block, std::streamsize buffer) {
+    std::vector<wchar_t> storage(static_cast<size_t>(buffer));
+    std::wifstream in;
+    if (buffer > 0) in.rdbuf()->pubsetbuf(storage.data(), buffer);
+    KX::OpenWideTextFile(in, kxtest::Wide(path).c_str());
+    if (!in.is_open()) return L"<not open>";
+    std::wstring text;
+    std::vector<wchar_t> buf(static_cast<size_t>(block));
+    while (in.read(buf.data(), block) || in.gcount() > 0) text.append(buf.data(), static_cast<size_t>(in.gcount()));
+    if (in.bad()) text += L"<bad>";
+    return text;
+}
+
+// A file whose last character is cut gives every complete character and one
+// U+FFFD for the cut tail, by stream iterator, by blocks of any size over any
+// stream buffer, and as a whole file. A character cut only by a buffer
+// boundary inside the file is read whole.
+TEST(KXEncoding, LastCharacterCutByTheEndOfTheFile) {
+    kxtest::TempDir dir;
+    const std::string xs(5000, 'x');
+    const std::wstring wxs(5000, L'x');
+    std::string le5000 = "\xFF\xFE";
+    for (int i = 0; i < 5000; ++i) le5000 += std::string("y\0", 2);
+    std::string across;  // two-byte characters across the 8191-byte refill boundary
+    for (int i = 0; i < 4100; ++i) across += "\xC3\xA9";
+    const struct { const char* name; std::string bytes; std::wstring text; } cases[] = {
+        {"utf-8 lead byte", "A\xC3", L"A\uFFFD"},
+        {"utf-8 after a long head", xs + "\xC3", wxs + L"\uFFFD"},
+        {"utf-8 two of three bytes", "\xC3\xA9\xE2\x82", L"\u00E9\uFFFD"},
+        {"utf-8 three of four bytes", "\xEF\xBB\xBF\xF0\x9F\x98", L"\uFFFD"},
+        {"utf-8 tail alone", "\xEF\xBB\xBF\xE2", L"\uFFFD"},
+        {"utf-16le odd length", std::string("\xFF\xFE" "a\0" "b", 5), L"a\uFFFD"},
+        {"utf-16le lone high surrogate", std::string("\xFF\xFE" "a\0\x3D\xD8", 6), L"a\uFFFD"},
+        {"utf-16le surrogate and a byte", std::string("\xFF\xFE" "a\0\x3D\xD8\x00", 7), L"a\uFFFD"},
+        {"utf-16be odd length", std::string("\xFE\xFF\0a\0", 5), L"a\uFFFD"},
+        {"utf-16le long, odd length", le5000 + "z", std::wstring(5000, L'y') + L"\uFFFD"},
+        {"utf-8 across refills, whole", across, std::wstring(4100, L'\u00E9')},
+        {"utf-8 across refills, cut", across + "\xC3", std::wstring(4100, L'\u00E9') + L"\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("cut.txt", c.bytes);
+        EXPECT_EQ(ReadAll(path), c.text);
+        for (std::streamsize block : {1, 3, 4096}) {
+            for (std::streamsize buffer : {0, 1, 3, 4, 5}) {
+                SCOPED_TRACE(testing::Message() << "block " << block << ", buffer " << buffer);
+                EXPECT_EQ(ReadBlocks(path, block, buffer), c.text);
+            }
+        }
+        std::string utf8;
+        ASSERT_TRUE(KX::ReadTextFileAsUtf8(kxtest::Wide(path).c_str(), utf8));
+        EXPECT_EQ(utf8, KX::Utf8::FromWide(c.text));
+    }
+    // The text conversion through such a facet ends the same way.
+    std::string probe = "A\xC3";
+    std::locale loc = std::locale::classic();
+    int mode;
+    size_t bom;
+    KX::GetBufferEncoding(probe.data(), probe.size(), loc, mode, bom);
+    EXPECT_EQ(KX::ConvertStringToWString("A\xC3", loc), L"A\uFFFD");
+    EXPECT_EQ(KX::ConvertStringToWString("\xE2\x82", loc), L"\uFFFD");
 }
 
 TEST(KXEncoding, FilesAsUtf8) {
