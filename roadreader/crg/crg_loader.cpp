@@ -62,6 +62,9 @@ void LateralPositions(const Header& h, const std::vector<size_t>& sections, Road
             smallest = std::min(smallest, step);
             if (!Near(step, mean, mean)) uniform = false;
         }
+        // A default grid needs two columns at least.
+        if (increment && *increment > span * (1 + kAgreement))
+            throw LoadError(FormatString("LONG_SECTION_V_INCREMENT %g is wider than the road (%g)", *increment, span));
         // Uneven columns: the finest spacing, so that a default grid is at
         // least as fine as the data everywhere.
         d->vIncrement = increment ? *increment : (uniform ? mean : smallest);

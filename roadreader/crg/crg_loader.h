@@ -4,14 +4,14 @@
 // Checks: $CT first; REFERENCE_LINE_INCREMENT finite and positive; at least
 // two elevation columns, all "long section at v = X" (X strictly increasing)
 // or all "long section N" (N = 1, 2, ... in order, the V range from
-// LONG_SECTION_V_RIGHT / _LEFT / _INCREMENT); at most one heading, slope and
-// banking column each; at least two rows (trailing rows of NaN only in a
-// binary payload are padding); a given REFERENCE_LINE_END_U within a
-// thousandth of an increment of the last row; finite
-// heading and slope values from row 1 on and finite banking values; heading
-// changes of at most pi/2 between rows. NaN elevations are kept (the grid NaN
-// mode modifier replaces them when applied); a cross section without any
-// valid elevation is reported as a notice.
+// LONG_SECTION_V_RIGHT / _LEFT / _INCREMENT), a V increment no wider than the
+// road; at most one heading, slope and banking column each; at least two rows
+// (trailing rows of NaN only in a binary payload are padding); a given
+// REFERENCE_LINE_END_U within a thousandth of an increment of the last row;
+// finite heading and slope values from row 1 on and finite banking values;
+// heading changes of at most pi/2 between rows. NaN elevations are kept (the
+// grid NaN mode modifier replaces them when applied); a cross section without
+// any valid elevation is reported as a notice.
 #pragma once
 
 #include <memory>

@@ -90,6 +90,8 @@ TEST(CrgLoader, DamagedFilesFailWithTheirReason) {
          "LONG_SECTION_V_INCREMENT 0.5 disagrees with 1 from the V range and 3 long sections"},
         {"right border against the sections", Edit(B, "INCREMENT = 2.0", "INCREMENT = 2.0\nLONG_SECTION_V_RIGHT = -2"),
          "LONG_SECTION_V_RIGHT -2 disagrees with the first long section at v = -1"},
+        {"V increment wider than the road", Edit(B, "INCREMENT = 2.0", "INCREMENT = 2.0\nLONG_SECTION_V_INCREMENT = 3"),
+         "LONG_SECTION_V_INCREMENT 3 is wider than the road (2)"},
         {"channel twice", Edit(B, "line slope,m/m", "line phi,rad"), "a reference line channel is defined twice"},
         {"end not on a row", Edit(A, "END_U     = 6.0", "END_U     = 6.5"),
          "REFERENCE_LINE_END_U 6.5 is not a row of a road from 2 in steps of 1"},
