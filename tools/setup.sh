@@ -3,10 +3,10 @@
 # as root and something is missing; Mono's mono-devel for the managed bridges,
 # libgdiplus, FFmpeg's libraries and tools and giflib for the recorder),
 # configures, builds, then either runs the demos ("demo", the default: the
-# native demo and the managed unit-bridge demo) or the whole test suite
-# ("test": GoogleTest programs and the managed tests, all through CTest).
-# "fuzz" builds the libFuzzer targets with clang instead (ZQ_FUZZ=ON, -O1 with
-# assertions kept) and stops; tools/fuzz.sh runs them.
+# native demo and the managed demos of the unit and post-solver bridges) or
+# the whole test suite ("test": GoogleTest programs and the managed tests, all
+# through CTest). "fuzz" builds the libFuzzer targets with clang instead
+# (ZQ_FUZZ=ON, -O1 with assertions kept) and stops; tools/fuzz.sh runs them.
 #   BUILD_DIR   build folder (default: build, for "fuzz" build-fuzz)
 #   CMAKE_ARGS  extra arguments for the configure step
 set -euo pipefail
@@ -53,9 +53,12 @@ cmake --build "$build" -j "$(nproc)"
 case "$mode" in
   demo)
     "$build/examples/zq_demo"
-    # The managed demo of the unit bridge (built unless ZQ_BUILD_BRIDGES=OFF).
+    # The managed demos of the bridges (built unless ZQ_BUILD_BRIDGES=OFF).
     if [ -f "$build/bridges/bin/zq_unit_demo.exe" ]; then
       mono "$build/bridges/bin/zq_unit_demo.exe" "$here/examples/data"
+    fi
+    if [ -f "$build/bridges/bin/zq_postslv_demo.exe" ]; then
+      mono "$build/bridges/bin/zq_postslv_demo.exe"
     fi
     ;;
   test) ctest --test-dir "$build" --output-on-failure -j "$(nproc)" ;;
