@@ -8,7 +8,14 @@
 //     on the same thread counts;
 //  3. RDF open plus mesh through the flat functions for roads of 25,000 to
 //     1,600,000 nodes: time per node and time(4n) / time(n), which stays near
-//     4 when the cost grows linearly.
+//     4 when the cost grows linearly;
+//  4. CRG loading of one 20,000 x 201 grid written in each of the four
+//     payload formats: time per format and binary against text of the same
+//     precision;
+//  5. CRG grid points evaluated per second (plan position, the road
+//     coordinate found again, elevation) through the CRG reader on that grid,
+//     straight and with a winding heading channel, on 1 thread, 4 threads
+//     and all threads, with the speed-ups over 1 thread.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <omp.h>
@@ -25,9 +32,13 @@
 #include <vector>
 
 #include "KXRoadReader/KXRoadReader.h"
+#include "analytic_grid_reader.h"
+#include "crg/crg_api.h"
+#include "crg/crg_reader.h"
+#include "crg_test_files.h"
 #include "framework/grid_connectivity.h"
 #include "framework/road_settings.h"
-#include "analytic_grid_reader.h"
+#include "road_test_support.h"
 
 namespace {
 
@@ -162,6 +173,62 @@ void BM_RdfOpenAndMesh(benchmark::State& state, int64_t nodes) {
     state.SetItemsProcessed(state.iterations() * nodes);
 }
 
+// The CRG grid: 20,000 rows 3.5 cm apart (700 m) and 201 long sections, 7 m
+// wide; elevations that every format holds exactly.
+constexpr size_t kCrgRows = 20000, kCrgSections = 201;
+
+struct CrgFiles {
+    roadtest::TempDir dir;
+    std::map<std::string, std::string> paths;  // by format name, and "curved"
+    CrgFiles() {
+        const roadtest::CrgContent straight = roadtest::GeneratedCrgRoad(kCrgRows, kCrgSections, 0.035, false);
+        for (roadtest::CrgFormat f : roadtest::kCrgFormats) {
+            const std::string name = roadtest::CrgFormatName(f);
+            paths[name] = dir.Write(name + ".crg", roadtest::CrgFile(straight, f));
+        }
+        const roadtest::CrgContent curved = roadtest::GeneratedCrgRoad(kCrgRows, kCrgSections, 0.035, true);
+        paths["curved"] = dir.Write("curved.crg", roadtest::CrgFile(curved, roadtest::CrgFormat::kKDBI));
+    }
+};
+
+CrgFiles& Crg() {
+    static CrgFiles files;
+    return files;
+}
+
+void BM_CrgLoad(benchmark::State& state, std::string format) {
+    const std::string& path = Crg().paths[format];
+    for (auto _ : state) {
+        const int id = KX::Road::Crg::crgLoaderReadFile(path.c_str());
+        if (id <= 0) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        KX::Road::Crg::crgDataSetRelease(id);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kCrgRows * kCrgSections));
+}
+
+void BM_CrgGrid(benchmark::State& state, std::string road, int threads) {
+    static std::map<std::string, KX::Road::CRGReader*> readers;  // opened once, kept to the end
+    KX::Road::CRGReader*& reader = readers[road];
+    if (reader == nullptr) {
+        reader = new KX::Road::CRGReader;
+        reader->Open(Crg().paths[road].c_str(), 1.0);
+    }
+    const size_t points = reader->GetNumberOfDefaultPoints();
+    static std::vector<double> xyz;  // shared by the runs: its pages are faulted in once
+    xyz.resize(3 * points);
+    KX::Road::SetRoadThreadCount(threads);
+    for (auto _ : state) {
+        size_t nU = 0, nV = 0;
+        reader->GetUVNodes(points, xyz.data(), nullptr, &nU, &nV, -1.0, kNaN, kNaN, nullptr);
+        benchmark::DoNotOptimize(xyz.data());
+    }
+    KX::Road::SetRoadThreadCount(0);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points));
+}
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rate, seconds;
@@ -206,6 +273,18 @@ int main(int argc, char** argv) {
     for (int64_t n : sizes)
         benchmark::RegisterBenchmark(("rdf_open_mesh/nodes:" + std::to_string(n)).c_str(), BM_RdfOpenAndMesh, n)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+    const char* crgFormats[] = {"LRFI", "LDFI", "KRBI", "KDBI"};
+    for (const char* f : crgFormats)
+        benchmark::RegisterBenchmark((std::string("crg_load/") + f).c_str(), BM_CrgLoad, std::string(f))
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    const std::vector<int>& crgThreads = counts;
+    for (const char* road : {"KDBI", "curved"})
+        for (int threads : crgThreads)
+            benchmark::RegisterBenchmark(
+                (std::string("crg_grid/") + (road == std::string("curved") ? "curved" : "straight") +
+                 "/threads:" + std::to_string(threads)).c_str(),
+                BM_CrgGrid, std::string(road), threads)
+                ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
     kxRoadInitialize(nullptr, 0, false);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -230,6 +309,22 @@ int main(int argc, char** argv) {
         if (previous > 0) std::printf("  ratio %.2f", t / previous);
         std::printf("\n");
         previous = t;
+    }
+    std::printf("CRG load of a %zu x %zu grid (time per format; binary against text of the same precision)\n",
+                kCrgRows, kCrgSections);
+    for (const char* f : crgFormats)
+        std::printf("  %s %9.1f ms\n", f, 1e3 * reporter.seconds[std::string("crg_load/") + f]);
+    const double lrfi = reporter.seconds["crg_load/LRFI"], ldfi = reporter.seconds["crg_load/LDFI"];
+    std::printf("  KRBI / LRFI %.3f   KDBI / LDFI %.3f\n", lrfi > 0 ? reporter.seconds["crg_load/KRBI"] / lrfi : 0.0,
+                ldfi > 0 ? reporter.seconds["crg_load/KDBI"] / ldfi : 0.0);
+    std::printf("CRG grid points per second through the reader (%zu points)\n", kCrgRows * kCrgSections);
+    for (const char* road : {"straight", "curved"}) {
+        const double one = reporter.rate[std::string("crg_grid/") + road + "/threads:1"];
+        for (int threads : crgThreads) {
+            const double r = reporter.rate[std::string("crg_grid/") + road + "/threads:" + std::to_string(threads)];
+            std::printf("  %-8s %2d threads %10.4g points/s (speed-up %5.2f)\n", road, threads, r,
+                        one > 0 ? r / one : 0.0);
+        }
     }
     for (int64_t n : sizes) {
         std::error_code ec;

@@ -23,24 +23,13 @@
 #include <vector>
 
 #include "zqpostslv/interference.h"
+#include "fuzz_support.h"
 
 namespace {
 
-struct Reader {
-    const uint8_t* p;
-    size_t n;
-    uint8_t byte() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    double raw() {
-        double d = 0;
-        uint8_t b[8] = {};
-        for (uint8_t& x : b) x = byte();
-        std::memcpy(&d, b, sizeof d);
-        return d;
-    }
+struct Reader : zqfuzz::ByteReader {
+    uint8_t byte() { return u8(); }
+    double raw() { return f64(); }
     double coded() {
         const uint8_t b = byte();
         switch (b) {

@@ -28,27 +28,11 @@
 
 #include "native/contact.h"
 #include "native/zqb_postslv.h"
+#include "fuzz_support.h"
 
 namespace {
 
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    uint8_t u8() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    int8_t i8() { return static_cast<int8_t>(u8()); }
-    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-    double f64() {
-        uint8_t b[8];
-        for (auto& c : b) c = u8();
-        double v;
-        std::memcpy(&v, b, sizeof v);
-        return v;
-    }
-};
+using Input = zqfuzz::ByteReader;
 
 // The host's live lookups: identifiers 100 + node row and 500 + element position.
 struct Lookups {

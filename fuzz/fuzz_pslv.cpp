@@ -27,26 +27,11 @@
 
 #include "contact/contact_records.h"
 #include "zqpostslv/contact_result_mapping.h"
+#include "fuzz_support.h"
 
 namespace {
 
-struct Input {
-    const uint8_t* p;
-    size_t n;
-    uint8_t u8() {
-        if (n == 0) return 0;
-        --n;
-        return *p++;
-    }
-    template <class T>
-    T raw() {
-        T v{};
-        uint8_t b[sizeof(T)] = {};
-        for (auto& c : b) c = u8();
-        std::memcpy(&v, b, sizeof v);
-        return v;
-    }
-};
+using Input = zqfuzz::ByteReader;
 
 // One value as SQLite would store it.
 struct Value {

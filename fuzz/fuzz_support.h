@@ -1,7 +1,8 @@
 // Helpers of the fuzz targets: a scratch folder per fuzzing process for the
 // files a parser reads, whole-file writes and reads, the split of one input
-// into several files at a marker, and a check that reports a broken property
-// as a crash (libFuzzer then stores the input as the reproducer).
+// into several files at a marker, a reader of typed values from the input
+// bytes, and a check that reports a broken property as a crash (libFuzzer then
+// stores the input as the reproducer).
 #pragma once
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,5 +102,28 @@ inline std::vector<std::string_view> SplitSections(const uint8_t* data, size_t s
     sections.push_back(all.substr(start));
     return sections;
 }
+
+// Typed values taken from the front of the input, little-endian; bytes past
+// the end read as 0, so every input gives a complete set of values.
+struct ByteReader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t u8() {
+        if (n == 0) return 0;
+        --n;
+        return *p++;
+    }
+    int8_t i8() { return static_cast<int8_t>(u8()); }
+    uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
+    template <class T>
+    T raw() {
+        T v{};
+        uint8_t b[sizeof(T)] = {};
+        for (auto& c : b) c = u8();
+        std::memcpy(&v, b, sizeof v);
+        return v;
+    }
+    double f64() { return raw<double>(); }
+};
 
 }  // namespace zqfuzz

@@ -11,9 +11,9 @@
 namespace KX::IO {
 
 // Number format of doubles: a printf floating conversion with an optional
-// precision, built from a specification text: a conversion letter (f F e E g
-// G) followed by at most three digits. "G" gives %G, "G15" %.15G, "f" %f, "E3"
-// %.3E. A null or empty specification, or any other text, gives %G.
+// precision, built from a format text: a conversion letter (f F e E g G)
+// followed by at most three digits. "G" gives %G, "G15" %.15G, "f" %f, "E3"
+// %.3E. A null or empty format text, or any other text, gives %G.
 struct NumberFormat {
     char conversion = 'G';
     int precision = -1;  // -1: the conversion's default (6)

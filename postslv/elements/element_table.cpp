@@ -159,8 +159,6 @@ constexpr Kernel kTri6Kernel{.frame = triangle_frame, .frame_nodes = 3,
 constexpr Kernel kQuadShellKernel{.frame = quad_frame, .frame_nodes = 4,
                                   .nodal_rule = quad4_extrapolation_rule,
                                   .kernel = shell_kernel, .plot = shell_plot};
-// Frames of the families whose kernels are still to come.
-constexpr Kernel kQuadFrame{.frame = quad_frame, .frame_nodes = 4};
 // The quadratic solids: frame and centre from the corners (the pyramid: its
 // base), corners and the pyramid apex take their own point, mid-side nodes the
 // mean of their two end corners; nothing is extrapolated.

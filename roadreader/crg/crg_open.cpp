@@ -1,14 +1,10 @@
-// This file answers kxRoadOpen for a .crg file. The layer has no CRG loader
-// yet, so every CRG file is reported as a data file that cannot be read.
+// This file makes the reader kxRoadOpen opens a .crg file with.
 #include "crg/crg_open.h"
 
-#include <stdexcept>
-#include <string>
+#include "crg/crg_reader.h"
 
 namespace KX::Road {
 
-RoadReader* CreateCrgReader(const char* path) {
-    throw std::runtime_error(std::string("CRGReader::Open : error reading data file <") + path + ">");
-}
+RoadReader* CreateCrgReader(const char*) { return new CRGReader; }
 
 }  // namespace KX::Road

@@ -26,6 +26,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // direction and 2^31 points in a grid.
 constexpr size_t kMaxCount = static_cast<size_t>(std::numeric_limits<int32_t>::max());
 constexpr size_t kMaxGridPoints = size_t{1} << 31;
+// Relative rounding of a quotient of scaled lengths that still counts as a
+// whole number of increments.
+constexpr double kWholeTolerance = 1e-10;
 
 // Numbers in messages as a default-formatted stream writes them (6
 // significant digits), with the classic decimal point.
@@ -56,7 +59,12 @@ void CountFromSpacing(double span, size_t& count, double& spacing, const char* a
                 axis, Number(spacing).c_str()));
         const double q = std::fabs(span) / spacing;
         CheckIntervals(q, axis);
-        count = static_cast<size_t>(q) + 1;
+        // A span of a whole number of increments (the rows of a road file)
+        // may divide to a hair below that number: it still counts whole, so
+        // that the last row is not lost.
+        double intervals = std::floor(q);
+        if (q - intervals > 1 - kWholeTolerance * std::max(1.0, q)) intervals += 1;
+        count = static_cast<size_t>(intervals) + 1;
     } else {
         if (count > kMaxCount)
             throw ArgumentOutOfRange(FormatString(

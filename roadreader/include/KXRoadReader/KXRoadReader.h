@@ -1,5 +1,5 @@
-// Flat interface of the road-file reader: open a road file (.rdf; .crg and
-// .rgr are the other kinds), ask for grid sizes, grid points, a road mesh or
+// Flat interface of the road-file reader: open a road file (.crg or .rdf;
+// .rgr is the other kind), ask for grid sizes, grid points, a road mesh or
 // the connectivity of a grid, and close it.
 //
 //   kxRoadInitialize(callback, 3, false);          // once

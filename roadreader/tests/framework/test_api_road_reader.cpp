@@ -119,6 +119,28 @@ TEST(FindNumberOfUV, CountsBeyondThe32BitRangeAndBadIncrementsAreOutOfRange) {
     }
 }
 
+TEST(FindNumberOfUV, ASpanOfWholeIncrementsKeepsItsLastNode) {
+    // 1000 increments of 0.07, and 10 of 0.3 at scale 25.4, divide to a hair
+    // below the whole number (999.9999999999999, 9.999999999999998).
+    struct Case {
+        AnalyticGridReader::Data d;
+        double scale;
+        size_t nU;
+    } cases[] = {
+        {{0.0, 70.0, -0.21, 0.21, 0.07, 0.07}, 1.0, 1001},
+        {{0.0, 3.0, -0.3, 0.3, 0.3, 0.3}, 25.4, 11},
+        {{0.0, 3.05, -0.3, 0.3, 0.3, 0.3}, 25.4, 11},  // a part increment more is not a node
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nU);
+        OpenRoad road(c.scale, c.d);
+        size_t nU = 0, nV = 0;
+        road.reader.FindNumberOfUV(-1.0, &nU, &nV, nullptr, nullptr, kNaN, kNaN);
+        EXPECT_EQ(nU, c.nU);
+        EXPECT_EQ(nV, 7u - 4u * (c.scale != 1.0));
+    }
+}
+
 TEST(DefaultCounts, WholeRoadAtItsOwnIncrements) {
     OpenRoad road;
     EXPECT_EQ(road.reader.GetNumberOfDefaultPoints(), 11u * 5u);

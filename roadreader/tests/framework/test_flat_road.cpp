@@ -66,7 +66,6 @@ TEST(kxRoadOpen, ExtensionsScalesAndNullArguments) {
     // No COSIN installation: no COSIN_PREFIX, a profile folder without cosin.ini.
     const ScopedEnvironment prefix("COSIN_PREFIX", nullptr);
     const ScopedEnvironment profile("USERPROFILE", dir.Path("").c_str());
-    const std::string crg = dir.Write("track.CRG", "* not loaded\n");
     const std::string txt = dir.Write("track.txt", "text\n");
     const std::string none = dir.Write("track", "text\n");
     const std::string rgr = dir.Write("track.rgr", "road\n");
@@ -79,8 +78,6 @@ TEST(kxRoadOpen, ExtensionsScalesAndNullArguments) {
         {nullptr, 1.0, 1, "kxRoadOpen : pszCrgPath is NULL\n"},
         {txt.c_str(), 1.0, 9, "kxRoadOpen -> unsupported fle format <.txt>\n"},
         {none.c_str(), 1.0, 9, "kxRoadOpen -> unsupported fle format <>\n"},
-        // CRG in capitals is a CRG file; there is no loader to read it yet
-        {crg.c_str(), 1.0, 2, "kxRoadOpen -> CRGReader::Open : error reading data file <" + crg + ">\n"},
         // no COSIN installation can be found
         {rgr.c_str(), 1.0, 9, "kxRoadOpen -> unsupported fle format <.rgr>\n"},
         {txt.c_str(), 0.0, 8, ""},

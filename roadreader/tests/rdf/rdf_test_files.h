@@ -35,23 +35,6 @@ NUMBER_OF_ELEMENTS = 2
 4 3 2 0.8
 )";
 
-// text with the first occurrence of from replaced by to (from must occur).
-inline std::string Edit(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at == std::string::npos) throw std::logic_error("no <" + from + "> in the test file");
-    return text.replace(at, from.size(), to);
-}
-
-// Every "\n" of text replaced by eol.
-inline std::string WithLineEnds(const std::string& text, const std::string& eol) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += eol;
-        else out += c;
-    }
-    return out;
-}
-
 // Loads a unit table holding m, mm, in and rad, deg (once per process).
 inline void LoadTestUnits() {
     static const bool loaded = [] {

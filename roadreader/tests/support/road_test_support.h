@@ -1,8 +1,9 @@
 // Helpers shared by the road reader tests and benchmark: capture of the
-// printer's messages, a temporary directory for the files they write, and the
-// thread count of the parallel loops.
+// printer's messages, a temporary directory for the files they write, edits
+// of file texts, and the thread count of the parallel loops.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ public:
     explicit ThreadCount(int n);
     ~ThreadCount();
 };
+
+// text with the first occurrence of from replaced by to (from must occur).
+inline std::string Edit(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) throw std::logic_error("no <" + from + "> in the test file");
+    return text.replace(at, from.size(), to);
+}
+
+// Every "\n" of text replaced by eol.
+inline std::string WithLineEnds(const std::string& text, const std::string& eol) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += eol;
+        else out += c;
+    }
+    return out;
+}
 
 class TempDir : public zqtest::TempDir {
 public:
