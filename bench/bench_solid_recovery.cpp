@@ -280,7 +280,9 @@ void print_step_against_plain(const std::vector<Mesh*>& meshes, int all) {
                         range(g_elements["plain/" + s], 1e-6).c_str(),
                         range(g_elements["step/" + s], 1e-6).c_str());
         }
-    std::printf("goal: Hex8 and Tet4 on all threads, step / plain >= 1.25\n");
+    std::printf("goal: Hex8 and Tet4 on all threads, step / plain >= 1.25 (the plain step calls "
+                "the library's kernels: what they gain shows against a build of the previous "
+                "commit only)\n");
 }
 
 void print_bandwidth(const std::vector<Mesh*>& meshes) {
