@@ -115,15 +115,16 @@ void mat3_mul_abv(const double A[9], const double B[9], const double v[3], doubl
 }
 
 void mat3_mul_abct(const double A[9], const double B[9], const double E[9], double D[9]) {
-    double ab[9];
+    double ab[9], e[9];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             ab[i + 3 * j] = at(A, i, 0) * at(B, 0, j) + at(A, i, 1) * at(B, 1, j) +
                             at(A, i, 2) * at(B, 2, j);
-    // D may alias A or B: both are fully read into ab before D is written.
+    // D may alias A, B or E: all are fully read before D is written.
+    for (int k = 0; k < 9; ++k) e[k] = E[k];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            D[i + 3 * j] = ab[i] * at(E, j, 0) + ab[i + 3] * at(E, j, 1) + ab[i + 6] * at(E, j, 2);
+            D[i + 3 * j] = ab[i] * at(e, j, 0) + ab[i + 3] * at(e, j, 1) + ab[i + 6] * at(e, j, 2);
 }
 
 void mat3_mul_atbc(const double A[9], const double B[9], const double E[9], double D[9]) {
@@ -138,29 +139,13 @@ void mat3_mul_atbc(const double A[9], const double B[9], const double E[9], doub
 }
 
 void mat_mul(const double* A, const double* B, int32_t m, int32_t n, int32_t p, double* P) {
-    for (int32_t j = 0; j < p; ++j) {
-        double* Pj = P + static_cast<int64_t>(j) * m;
-        const double* Bj = B + static_cast<int64_t>(j) * n;
-        const double b0 = Bj[0];
-        for (int32_t i = 0; i < m; ++i) Pj[i] = A[i] * b0;
-        for (int32_t k = 1; k < n; ++k) {
-            const double bk = Bj[k];
-            if (bk == 0.0) continue;  // exact zero: the column of A does not contribute
-            const double* Ak = A + static_cast<int64_t>(k) * m;
-            for (int32_t i = 0; i < m; ++i) Pj[i] += Ak[i] * bk;
-        }
-    }
+    // Column j of P is A times column j of B.
+    for (int32_t j = 0; j < p; ++j)
+        mat_vec_mul_loops(A, B + static_cast<int64_t>(j) * n, m, n, P + static_cast<int64_t>(j) * m);
 }
 
 void mat_vec_mul(const double* A, const double* x, int32_t m, int32_t n, double* y) {
-    const double x0 = x[0];
-    for (int32_t i = 0; i < m; ++i) y[i] = A[i] * x0;
-    for (int32_t k = 1; k < n; ++k) {
-        const double xk = x[k];
-        if (xk == 0.0) continue;
-        const double* Ak = A + static_cast<int64_t>(k) * m;
-        for (int32_t i = 0; i < m; ++i) y[i] += Ak[i] * xk;
-    }
+    mat_vec_mul_loops(A, x, m, n, y);
 }
 
 void euler313_to_mat3(const double e[3], double M[9]) {

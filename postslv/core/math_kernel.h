@@ -37,6 +37,22 @@ void mat_mul(const double* A, const double* B, int32_t m, int32_t n, int32_t p, 
 // y (m) = A (m x n) x, with the same exact-zero skipping over x(k), k >= 1.
 void mat_vec_mul(const double* A, const double* x, int32_t m, int32_t n, double* y);
 
+// The loops of mat_vec_mul (and of each column of mat_mul) for sizes of type
+// Size: int32_t at run time, or a std::integral_constant for callers whose
+// sizes are fixed, whose loops the compiler then unrolls and vectorises. Every
+// y(i) is computed by the same operations in the same order either way.
+template <class Size>
+inline void mat_vec_mul_loops(const double* A, const double* x, Size m, Size n, double* y) {
+    const double x0 = x[0];
+    for (int32_t i = 0; i < m; ++i) y[i] = A[i] * x0;
+    for (int32_t k = 1; k < n; ++k) {
+        const double xk = x[k];
+        if (xk == 0.0) continue;  // exact zero: the column of A does not contribute
+        const double* Ak = A + static_cast<int64_t>(k) * m;
+        for (int32_t i = 0; i < m; ++i) y[i] += Ak[i] * xk;
+    }
+}
+
 // M = Rz(e2) Rx(e1) Rz(e0) from 3-1-3 Euler angles (radians).
 void euler313_to_mat3(const double e[3], double M[9]);
 // angles = (ax, ay, az) with M = Rz(az) Ry(ay) Rx(ax); at gimbal lock

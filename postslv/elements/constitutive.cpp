@@ -2,6 +2,8 @@
 // fibre strain and stress.
 #include "elements/constitutive.h"
 
+#include <type_traits>
+
 #include "core/math_kernel.h"
 #include "elements/element_support.h"
 
@@ -38,7 +40,8 @@ void solid_stress(const double D[36], int32_t position, int32_t n, const double*
                   double* node_stress, const double* centroid_strain, double* centroid_stress) {
     for_strain_stress_rows(position, n, kStrainLayer, kStressLayer, node_strain, node_stress, centroid_strain,
                       centroid_stress, [&](const double* strain, double* stress) {
-                          mat_vec_mul(D, strain, 6, 6, stress);
+                          constexpr std::integral_constant<int32_t, 6> six;
+                          mat_vec_mul_loops(D, strain, six, six, stress);
                       });
 }
 
@@ -64,17 +67,24 @@ void solid_point_strain(const int32_t* n, const double* dN, const double* disp,
                         const int32_t* measure, double out[6]) {
     auto d = [&](int k, int j) { return round_to_single(dN[3 * k + j]); };
     if (*measure == kLinearStrain) {
-        for (int i = 0; i < 6; ++i) out[i] = 0.0;
+        // Summed in registers (out may not be re-read between nodes), node order.
+        double e0 = 0.0, e1 = 0.0, e2 = 0.0, e3 = 0.0, e4 = 0.0, e5 = 0.0;
         for (int32_t k = 0; k < *n; ++k) {
             const double ax = d(k, 0), ay = d(k, 1), az = d(k, 2);
             const double u = disp[3 * k], v = disp[3 * k + 1], w = disp[3 * k + 2];
-            out[0] += ax * u;
-            out[1] += ay * v;
-            out[2] += az * w;
-            out[3] += ax * v + ay * u;
-            out[4] += ay * w + az * v;
-            out[5] += az * u + ax * w;
+            e0 += ax * u;
+            e1 += ay * v;
+            e2 += az * w;
+            e3 += ax * v + ay * u;
+            e4 += ay * w + az * v;
+            e5 += az * u + ax * w;
         }
+        out[0] = e0;
+        out[1] = e1;
+        out[2] = e2;
+        out[3] = e3;
+        out[4] = e4;
+        out[5] = e5;
     } else if (*measure == kGreenLagrange) {
         double g[9] = {};  // ux uy uz vx vy vz wx wy wz
         for (int32_t k = 0; k < *n; ++k) {

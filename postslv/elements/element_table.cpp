@@ -96,6 +96,22 @@ struct Kernel {
     PlotEntry plot = nullptr;
 };
 
+// What the solid and shell kernels write (pack_solid_record and
+// pack_shell_record, every spare strain value zeroed first). A family of one
+// sampling point has no nodal rule: one value set for every node (the table
+// test checks the two agree; a function address is no constant under the
+// undefined-behaviour sanitizer).
+constexpr RecordLayout record_layout(PropertyKind kind, const ShapeFamily& shape) {
+    const bool uniform = shape.points == 1;
+    switch (kind) {
+    case PropertyKind::Solid: return uniform ? RecordLayout::OneLayerUniform : RecordLayout::OneLayer;
+    case PropertyKind::Shell: return uniform ? RecordLayout::TwoLayersUniform : RecordLayout::TwoLayers;
+    case PropertyKind::Beam:
+    case PropertyKind::None: break;
+    }
+    return RecordLayout::Partial;
+}
+
 // A code with a shape family; its node count and block size follow from the family.
 constexpr ElementType family_row(APIElementType code, const char* name, PropertyKind kind,
                                  const ShapeFamily& shape, const int32_t* host_order,
@@ -104,7 +120,8 @@ constexpr ElementType family_row(APIElementType code, const char* name, Property
             .shape = &shape, .host_order = host_order, .frame = k.frame,
             .frame_nodes = k.frame_nodes, .nodal_rule = k.nodal_rule, .kernel = k.kernel,
             .plot = k.plot, .info_size = info_block_size(kind, shape.nodes, shape.points),
-            .orthotropic_size = kOrientationSize};
+            .orthotropic_size = kOrientationSize,
+            .record = record_layout(kind, shape)};
 }
 
 // The two-node beam: no shape family; its block does not grow for orthotropic materials.
@@ -113,7 +130,8 @@ constexpr ElementType beam_row(APIElementType code, const char* name, int32_t no
     return {.code = code, .name = name, .nodes = nodes, .property = PropertyKind::Beam,
             .shape = nullptr, .host_order = nullptr, .frame = nullptr, .frame_nodes = nodes,
             .nodal_rule = nullptr, .kernel = kernel, .plot = plot,
-            .info_size = info_block_size(PropertyKind::Beam, nodes, 0), .orthotropic_size = 0};
+            .info_size = info_block_size(PropertyKind::Beam, nodes, 0), .orthotropic_size = 0,
+            .record = RecordLayout::Partial};
 }
 
 // A valid code without a kernel family: nodes only.
@@ -121,7 +139,7 @@ constexpr ElementType plain_row(int32_t code, int32_t nodes) {
     return {.code = code, .name = nullptr, .nodes = nodes, .property = PropertyKind::None,
             .shape = nullptr, .host_order = nullptr, .frame = nullptr, .frame_nodes = 0,
             .nodal_rule = nullptr, .kernel = nullptr, .plot = nullptr, .info_size = 0,
-            .orthotropic_size = 0};
+            .orthotropic_size = 0, .record = RecordLayout::Partial};
 }
 
 constexpr ElementType unknown_row(int32_t code) {

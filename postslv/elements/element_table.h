@@ -110,6 +110,30 @@ struct PlotArgs {
     double* centroid_stress;    // kStressRow
 };
 
+// What the step (flag 0) of a row's kernel writes into the element's record,
+// when it writes it (its property casts and its material exists). A row whose
+// kernel fills the record whole can have it staged and copied out at once; the
+// nodal averaging reads only the distinct values of a record of known layout.
+enum class RecordLayout : uint8_t {
+    // Nothing known: no kernel, or a kernel that leaves values as they were
+    // (the beam writes the six components of each layer, not the spare values).
+    Partial,
+    // nnode, node[0 .. n-1] (the kernel-order nodes), rows 0 .. n-1 and the
+    // centroid rows of both layers, each strain layer's spare values 6-11 set
+    // to +0.0 (the shells).
+    TwoLayers,
+    // As TwoLayers, each row's layer 2 a copy of its layer 1 (the solids).
+    OneLayer,
+    // As TwoLayers and OneLayer, every node row a copy of the centroid rows:
+    // one value set for the whole element (Tri3; Tet4).
+    TwoLayersUniform,
+    OneLayerUniform,
+};
+
+constexpr bool is_uniform(RecordLayout l) {
+    return l == RecordLayout::TwoLayersUniform || l == RecordLayout::OneLayerUniform;
+}
+
 // Uniform adapters: each casts the property once to its kind and calls the
 // kernel. An entry whose property does not cast does nothing; a plot entry
 // then returns false (the element adds nothing to a plot).
@@ -134,6 +158,7 @@ struct ElementType {
     PlotEntry plot;              // null: adds nothing to a plot
     int32_t info_size;           // information block in doubles, material not orthotropic
     int32_t orthotropic_size;    // added for material subtype 1002 (the material orientation)
+    RecordLayout record;         // what the kernel's step writes into a record
 };
 
 // Information block of a kind's kernels, from the node and point counts:

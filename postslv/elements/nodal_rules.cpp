@@ -50,11 +50,12 @@ void own_point_rule(const ShapeFamily& shape, const PointValues& points, int32_t
 void hex8_extrapolation_rule(const ShapeFamily& shape, const PointValues& points, int32_t k,
                              double out[6]) {
     static const Hex8Extrapolation ex(shape);
-    for (int c = 0; c < 6; ++c) {
-        double s = 0.0;
-        for (int i = 0; i < 8; ++i) s += ex.w[k][i] * points[i][c];
-        out[c] = s;
-    }
+    // Point after point over the six components (which the compiler
+    // vectorises); each component's sum still runs from 0.0 in point order.
+    double s[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < 8; ++i)
+        for (int c = 0; c < 6; ++c) s[c] += ex.w[k][i] * points[i][c];
+    for (int c = 0; c < 6; ++c) out[c] = s[c];
 }
 
 void quad4_extrapolation_rule(const ShapeFamily&, const PointValues& points, int32_t k,

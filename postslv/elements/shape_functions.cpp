@@ -333,11 +333,14 @@ void global_derivatives_2d(double* out, const double* coords, const double* dN, 
 
 void mean_point_derivatives(const double* dN, int32_t values, int32_t points, double* out) {
     const double scale = 1.0 / points;
-    for (int32_t j = 0; j < values; ++j) {
-        double sum = 0.0;
-        for (int32_t p = 0; p < points; ++p) sum += dN[values * p + j];
-        out[j] = sum * scale;
+    // Point after point over all values (a loop the compiler vectorises); each
+    // value's sum still runs from 0.0 in point order.
+    for (int32_t j = 0; j < values; ++j) out[j] = 0.0;
+    for (int32_t p = 0; p < points; ++p) {
+        const double* d = dN + static_cast<int64_t>(values) * p;
+        for (int32_t j = 0; j < values; ++j) out[j] += d[j];
     }
+    for (int32_t j = 0; j < values; ++j) out[j] *= scale;
 }
 
 }  // namespace zq

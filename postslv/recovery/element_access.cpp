@@ -34,6 +34,15 @@ bool element_indexes_valid(const IPartBase_new* part, int32_t e) {
     return true;
 }
 
+namespace {
+
+// Kernel node k of an element of row t whose host connectivity is c.
+int32_t kernel_node(const ElementType& t, const int32_t* c, int32_t k) {
+    return t.host_order ? c[t.host_order[k]] : c[k];
+}
+
+}  // namespace
+
 void get_element_node_info(const IPartBase_new* part, int32_t e, ElementNodeInfo* out) {
     out->type = part->type_elem[e];
     out->prop = part->prop_elem[e];
@@ -41,8 +50,16 @@ void get_element_node_info(const IPartBase_new* part, int32_t e, ElementNodeInfo
     const ElementType& t = element_type(out->type);
     if (t.nodes < 0) return;
     const int32_t* c = part->node_elem + part->start_elem[e];
-    const int32_t* order = t.host_order;
-    for (int32_t k = 0; k < t.nodes; ++k) out->nodes[k] = order ? c[order[k]] : c[k];
+    for (int32_t k = 0; k < t.nodes; ++k) out->nodes[k] = kernel_node(t, c, k);
+}
+
+int32_t find_element_node(const IPartBase_new* part, int32_t e, int32_t n) {
+    const ElementType& t = element_type(part->type_elem[e]);
+    if (t.nodes < 0) return -1;
+    const int32_t* c = part->node_elem + part->start_elem[e];
+    for (int32_t k = 0; k < t.nodes; ++k)
+        if (kernel_node(t, c, k) == n) return k;
+    return -1;
 }
 
 const Cfeprop* element_property(const PropertyVector* props, int32_t prop) {

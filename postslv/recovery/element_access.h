@@ -41,6 +41,11 @@ bool element_indexes_valid(const IPartBase_new* part, int32_t e);
 // (Hex20, Wedge15). A code without a node count gets no node list.
 void get_element_node_info(const IPartBase_new* part, int32_t e, ElementNodeInfo* out);
 
+// Position of node n among element e's kernel-order nodes (those of
+// get_element_node_info): the first match, or -1; -1 for a code without a
+// node count.
+int32_t find_element_node(const IPartBase_new* part, int32_t e, int32_t n);
+
 // The element's property, or null when prop is outside the property vector.
 const Cfeprop* element_property(const PropertyVector* props, int32_t prop);
 // The material of a property, or null when its seq_material is outside the table.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "elements/element_table.h"
 #include "zqpostslv/strain_stress.h"
 
 namespace zq {
@@ -15,10 +16,12 @@ namespace zq {
 // node (a record without the node contributes its row 0); a node without
 // elements gets zero rows. In both averaging modes a list entry that names no
 // element (outside 0 .. nelem-1) is skipped, and a node beyond the lists given
-// has none.
+// has none. layouts[e] is what element e's record is known to hold (Partial:
+// nothing known); only the values it does not determine are read. The rows
+// are written with streaming stores, fenced before return.
 void average_at_nodes(const IPartBase_new* part, const NodeElementLists* nodeElements,
-                      const celement_stnsts* records, float* nodeStrain, float* nodeStress,
-                      int nthreads);
+                      const celement_stnsts* records, const RecordLayout* layouts,
+                      float* nodeStrain, float* nodeStress, int nthreads);
 
 // Mode 2, sequential: at every node, the listed elements that hold the node
 // in their record are grouped by material; each group's double-precision mean

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -151,6 +152,14 @@ TEST(MathKernel, ExactZeroFactorsAreSkipped) {
     EXPECT_EQ(y[1], 3.0);
     const double x2[2] = {2, 0};
     mat_vec_mul(A, x2, 2, 2, y);  // NaN column skipped
+    EXPECT_EQ(y[0], 2.0);
+    EXPECT_EQ(y[1], 4.0);
+    // The same with the sizes fixed at compile time.
+    constexpr std::integral_constant<int32_t, 2> two;
+    zq::mat_vec_mul_loops(A2, x, two, two, y);
+    EXPECT_TRUE(std::isnan(y[0]));
+    EXPECT_EQ(y[1], 3.0);
+    zq::mat_vec_mul_loops(A, x2, two, two, y);
     EXPECT_EQ(y[0], 2.0);
     EXPECT_EQ(y[1], 4.0);
 }

@@ -69,7 +69,20 @@ TEST(ElementTable, RowsFitTheBuffersAndTheirShapes) {
         }
         if (!t.shape) {
             EXPECT_EQ(t.nodal_rule, nullptr);
+            EXPECT_EQ(t.record, zq::RecordLayout::Partial);  // the beam leaves spare values
             continue;
+        }
+        // A kernel's record: one layer for a solid, two for a shell, one value
+        // set (uniform) exactly where the row has no nodal rule.
+        if (t.kernel) {
+            using zq::RecordLayout;
+            const RecordLayout layered = t.property == zq::PropertyKind::Solid
+                                             ? RecordLayout::OneLayer
+                                             : RecordLayout::TwoLayers;
+            const RecordLayout uniform = t.property == zq::PropertyKind::Solid
+                                             ? RecordLayout::OneLayerUniform
+                                             : RecordLayout::TwoLayersUniform;
+            EXPECT_EQ(t.record, t.nodal_rule ? layered : uniform);
         }
         const ShapeFamily& f = *t.shape;
         EXPECT_NE(t.name, nullptr);

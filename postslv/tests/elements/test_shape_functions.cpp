@@ -548,4 +548,16 @@ TEST(Jacobian, ShearedHex8UnderStretch) {
     }
 }
 
+// The step's centroid derivatives are pinned to one order of additions: from
+// 0.0, point after point. Values whose sum depends on the order show it: 1 is
+// lost beside 1e16 before -1e16 comes, and -0.0 added to 0.0 is +0.0.
+TEST(Jacobian, MeanPointDerivativesSumFromZeroInPointOrder) {
+    const double dN[3][2] = {{1e16, -0.0}, {1.0, -0.0}, {-1e16, -0.0}};
+    double out[2] = {7.0, 7.0};
+    zq::mean_point_derivatives(&dN[0][0], 2, 3, out);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+    EXPECT_FALSE(std::signbit(out[1]));
+}
+
 }  // namespace

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "body_fixture.h"
 #include "elements/element_table.h"
+#include "kernel_fixture.h"
+#include "plain_step.h"
 
 namespace {
 
@@ -412,6 +416,144 @@ TEST(StrainStressDriver, QuadraticBlocksUnderAUniformStrainOnAnyThreadCount) {
             SCOPED_TRACE(n);
             expect_rows(&par.node_strain[24 * n], 6, eps, 1.0, 1e-12, "strain");
             expect_rows(&par.node_stress[12 * n], 6, sig, 1.0, 1e-6, "stress");
+        }
+    }
+}
+
+// ---- The step against the plain loop -----------------------------------------
+
+// One element of every row with a kernel, each moved so that one of its nodes
+// (node f mod n of the f-th row) is node 0 at the origin: node 0 mixes every
+// record layout at several positions. Around them, elements whose records the
+// step leaves as they were: a Hex8 with a shell property and a Quad4 with a
+// solid one (their kernels refuse the cast), a Tet4 with a missing property,
+// codes 1 and 21 (no kernel) and a Tet4 with a node number out of range.
+// Every other row alternates between an isotropic and an orthotropic material.
+struct EveryFamilyBody {
+    Body b;
+    int32_t bad_node_element;
+
+    void add(const zq::ElementType& t, int32_t hub, int32_t prop, double turn) {
+        const double B[9] = {std::cos(turn), std::sin(turn), 0, -std::sin(turn), std::cos(turn), 0,
+                             0.1 * turn, 0, 1 + 0.2 * turn};
+        const std::vector<double> X = zqtest::distorted_nodes(t, B);
+        std::vector<int32_t> kernel_nodes(t.nodes), conn(t.nodes);
+        for (int32_t k = 0; k < t.nodes; ++k)
+            kernel_nodes[k] = k == hub ? 0
+                                       : b.add_node(X[3 * k] - X[3 * hub], X[3 * k + 1] - X[3 * hub + 1],
+                                                    X[3 * k + 2] - X[3 * hub + 2]);
+        for (int32_t k = 0; k < t.nodes; ++k)
+            conn[t.host_order ? t.host_order[k] : k] = kernel_nodes[k];
+        b.add_element(static_cast<zq::APIElementType>(t.code), conn, prop);
+    }
+
+    EveryFamilyBody() {
+        b.add_node(0, 0, 0);
+        const double E[3] = {150000, 10000, 8000}, G[3] = {5000, 3000, 4000},
+                     nu[3] = {0.3, 0.2, 0.25};
+        const int32_t materials[2] = {b.add_material(210000, 81000, 0.3), b.add_orthotropic(E, G, nu)};
+        const double turned[9] = {0.8, 0.6, 0, -0.6, 0.8, 0, 0, 0, 1};
+        int32_t props[2][3];  // [material][beam, shell, solid]
+        for (int m = 0; m < 2; ++m) {
+            props[m][0] = b.add_property<zq::Cpbeam>(materials[m]);
+            auto* beam = static_cast<zq::Cpbeam*>(b.owned_props[props[m][0]].get());
+            beam->ref_vector[2] = 1.0;
+            beam->area = 0.01;
+            props[m][1] = b.add_property<zq::Cpshell>(materials[m]);
+            auto* shell = static_cast<zq::Cpshell*>(b.owned_props[props[m][1]].get());
+            shell->thickness = 0.1;
+            std::copy(turned, turned + 9, shell->orientation);
+            props[m][2] = b.solid_property(materials[m], turned)->index;
+        }
+        int f = 0;
+        for (const zq::ElementType& t : zq::element_types()) {
+            if (!t.kernel) continue;
+            const int kind = t.property == zq::PropertyKind::Beam ? 0
+                             : t.property == zq::PropertyKind::Shell ? 1 : 2;
+            add(t, f % t.nodes, props[f % 2][kind], 0.1 * f);
+            ++f;
+        }
+        add(zq::element_type(zq::Hex8), 3, props[0][1], 0.3);
+        add(zq::element_type(zq::Quad4), 2, props[0][2], 0.4);
+        add(zq::element_type(zq::Tet4), 1, 99, 0.5);
+        b.add_element(static_cast<zq::APIElementType>(1), {0, 1, 2}, props[0][2]);
+        b.add_element(static_cast<zq::APIElementType>(21), {3, 0, 4, 5}, props[0][2]);
+        add(zq::element_type(zq::Tet4), 2, props[0][2], 0.6);
+        bad_node_element = static_cast<int32_t>(b.part.types.size()) - 1;
+        b.finish();
+    }
+};
+
+TEST(StrainStressDriver, StepGivesThePlainLoopsBitsForEveryFamilyModeAndThreadCount) {
+    EveryFamilyBody m;
+    Body& b = m.b;
+    // A node number out of range in the last element: offsets mark it skipped.
+    b.part.conn[b.part.starts.back() + 1] = static_cast<int32_t>(b.part.ids_node.size()) + 7;
+    b.part.publish();
+    // Node 0 also lists its first element twice and two entries that name no element.
+    {
+        zq::vector<int>& hub = b.node_elements[0];
+        zq::vector<int> grown(hub.size + 3);
+        for (int64_t i = 0; i < hub.size; ++i) grown[i] = hub[i];
+        grown[hub.size] = -1;
+        grown[hub.size + 1] = hub[0];
+        grown[hub.size + 2] = b.part.nelem;
+        hub = std::move(grown);
+    }
+    ASSERT_GE(b.node_elements[0].size, 14);
+
+    // Records and outputs start as patterns: what a step leaves must stay.
+    auto scribble = [&](Contour& c) {
+        for (size_t e = 0; e < c.records.size(); ++e) {
+            celement_stnsts& r = c.records[e];
+            double v = 0.5 - static_cast<double>(e);
+            auto fill = [&](double* row, int count) {
+                for (int i = 0; i < count; ++i, v += 0.001) row[i] = v;
+            };
+            for (int32_t k = 0; k < zq::kMaxElementNodes; ++k) {
+                fill(r.strain_node[k], zq::kStrainRow);
+                fill(r.stress_node[k], zq::kStressRow);
+            }
+            fill(r.strain_elem, zq::kStrainRow);
+            fill(r.stress_elem, zq::kStressRow);
+            r.nnode = static_cast<int32_t>(e % 5) - 1;
+            for (int32_t k = 0; k < zq::kMaxElementNodes; ++k)
+                r.node[k] = static_cast<int32_t>((7 * e + k) % 9);
+        }
+        for (auto* v : {&c.node_strain, &c.node_stress, &c.elem_strain, &c.elem_stress})
+            for (size_t i = 0; i < v->size(); ++i) (*v)[i] = -1.5f - 0.25f * static_cast<float>(i % 7);
+    };
+    auto same_bits = [](const auto& a, const auto& b, const char* what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        EXPECT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(a[0]) * a.size())) << what;
+    };
+    for (int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        Contour plain(b, mode), one(b, mode), all(b, mode);
+        for (Contour* c : {&plain, &one, &all}) {
+            c->initial();
+            scribble(*c);
+        }
+        ASSERT_EQ(plain.offsets[m.bad_node_element], INT32_MIN);
+        for (int step = 1; step <= 2; ++step) {  // the second from the records of the first
+            SCOPED_TRACE(step);
+            std::vector<double> x = b.X, e = b.EI;
+            for (size_t i = 0; i < x.size(); ++i) {
+                x[i] += 2e-3 * step * std::sin(0.7 * static_cast<double>(i) + step);
+                e[i] += 1e-3 * step * std::cos(0.3 * static_cast<double>(i));
+            }
+            zqtest::plain_step(plain, x, e, 1);
+            one.offsets[0] = -1;  // recomputed, on one thread
+            one.step(x, e);
+            all.step(x, e);
+            for (Contour* c : {&one, &all}) {
+                SCOPED_TRACE(c == &one ? "one thread" : "all threads");
+                same_bits(c->records, plain.records, "records");
+                same_bits(c->elem_strain, plain.elem_strain, "element strain");
+                same_bits(c->elem_stress, plain.elem_stress, "element stress");
+                same_bits(c->node_strain, plain.node_strain, "node strain");
+                same_bits(c->node_stress, plain.node_stress, "node stress");
+            }
         }
     }
 }
