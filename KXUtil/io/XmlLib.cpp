@@ -101,6 +101,50 @@ bool ToUtf8(const wchar_t* text, std::string& out) {
 
 std::wstring ToWide(std::string_view utf8) { return Utf8::ToWide(utf8); }
 
+namespace {
+
+// Code point ranges of the fifth edition's NameStartChar and the further
+// ranges of NameChar.
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr CodeRange kNameStart[] = {
+    {':', ':'},       {'A', 'Z'},       {'_', '_'},         {'a', 'z'},
+    {0xC0, 0xD6},     {0xD8, 0xF6},     {0xF8, 0x2FF},      {0x370, 0x37D},
+    {0x37F, 0x1FFF},  {0x200C, 0x200D}, {0x2070, 0x218F},   {0x2C00, 0x2FEF},
+    {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD},   {0x10000, 0xEFFFF},
+};
+constexpr CodeRange kNameOnly[] = {
+    {'-', '-'}, {'.', '.'}, {'0', '9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040},
+};
+
+template <size_t N>
+bool InRanges(char32_t c, const CodeRange (&ranges)[N]) {
+    for (const CodeRange& r : ranges)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
+bool IsFifthEditionName(const char* name) {
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    const auto* end = p + std::strlen(name);
+    for (bool first = true; p < end; first = false) {
+        char32_t c;
+        const int len = Utf8::DecodeOne(p, end, c);
+        if (len <= 0) return false;
+        if (!InRanges(c, kNameStart) && (first || !InRanges(c, kNameOnly))) return false;
+        p += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsXmlName(const char* name) {
+    if (!name || !*name) return false;
+    return xmlValidateName(X(name), 0) == 0 || IsFifthEditionName(name);
+}
+
 bool ToXmlName(const wchar_t* name, std::string& out) {
     return name && *name && ToUtf8(name, out) && IsXmlName(out.c_str());
 }

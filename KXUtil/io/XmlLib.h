@@ -83,10 +83,14 @@ bool ToUtf8(const wchar_t* text, std::string& out);
 std::wstring ToWide(std::string_view utf8);
 inline std::wstring ToWide(const xmlChar* utf8) { return utf8 ? ToWide(std::string_view(C(utf8))) : std::wstring(); }
 
-// UTF-8 form of a value or stream name, accepted only when it is an XML name
-// (xmlValidateName): no blanks, no path or expression syntax.
+// UTF-8 form of a value or stream name, accepted only when it is an XML name:
+// no blanks, no path or expression syntax.
 bool ToXmlName(const wchar_t* name, std::string& out);
-inline bool IsXmlName(const char* name) { return name && *name && xmlValidateName(X(name), 0) == 0; }
+// Whether UTF-8 text is an XML name: xmlValidateName's check, or the Name rule
+// of XML 1.0 fifth edition by which the parser reads names (xmlValidateName
+// uses the older character tables, which refuse names the parser accepts,
+// such as ones with U+04FE).
+bool IsXmlName(const char* name);
 
 // Whether the node's qualified name (prefix:local) is exactly name.
 bool NameIs(const xmlNode* node, std::string_view name);

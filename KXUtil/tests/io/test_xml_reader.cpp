@@ -42,6 +42,18 @@ TEST(XmlReader, ReadsTheSampleInOrder) {
     }
 }
 
+// Names the parser reads by the current character tables (U+04FE, U+20000)
+// are names for every lookup too, not only those of libxml2's older tables.
+TEST(XmlReader, NamesOfTheCurrentCharacterTables) {
+    TextReader t("<r a\xd3\xbe='1'><\xf0\xa0\x80\x80 b='2'/></r>");
+    ItfPtr<IO::IInStream> r = t.Root();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->ReadInt(L"a\u04FE"), 1);
+    ItfPtr<IO::IInStream> c = r->GetChildStream(L"\U00020000");
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->ReadInt(L"b"), 2);
+}
+
 TEST(XmlReader, ValuesAsElements) {
     TextReader t(
         "<r><d>1.5</d><s>a&amp;b &lt;c&gt;</s><v X='1' Y='2' Z='3'/><e/><n> 7 </n><l>0xff</l>"

@@ -126,6 +126,16 @@ TEST(DomStorage, SameNameRules) {
                   "<strict><item/></strict><loose><item/><item/></loose></Root>\n");
 }
 
+// Names of the current character tables (U+04FE) are written and read back.
+TEST(DomStorage, NamesOfTheCurrentCharacterTables) {
+    Dom dom;
+    ItfPtr<IO::IOutStream> root = dom.Root();
+    ASSERT_TRUE(root->WriteDouble(L"a\u04FE", 1.5));
+    EXPECT_NE(dom.xml->GetXmlString().find(L"<Root a\u04FE=\"1.5\"/>"), std::wstring::npos);
+    EXPECT_EQ(As<IO::IInStream>(root)->ReadDouble(L"a\u04FE"), 1.5);
+    EXPECT_TRUE(root->CreateChildOutStream(L"\u04FE"));
+}
+
 TEST(DomStorage, NamesAreXmlNames) {
     Dom dom;
     ItfPtr<IO::IOutStream> root = dom.Root();
