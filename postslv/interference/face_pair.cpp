@@ -17,7 +17,14 @@ namespace {
 // NaN stays NaN and fails every comparison after it.
 inline double clamp_cosine(double c) { return std::clamp(c, -1.0, 1.0); }
 
-inline bool in_unit_interval_open_closed(double c) { return c > 0.0 && c <= 1.0; }
+// Faces face each other when the line between the surfaces' box centres
+// leaves each on its outer side: cosine in (0, 1]. A face at right angles to
+// that line (the side faces of two blocks side by side) has cosine 0 but is
+// computed as +-1e-16 or so once the scene is turned, which decided by
+// rounding whether its points behind the other face count as penetrations.
+// Cosines up to 1e-9 (an angle within 1e-9 rad of a right angle) count as 0.
+inline constexpr double kFacingCosine = 1e-9;
+inline bool is_facing_cosine(double c) { return c > kFacingCosine && c <= 1.0; }
 
 const double* normal_of(const Face& f) { return f.frame + 6; }
 
@@ -175,8 +182,8 @@ bool test_face_pair(const Face& a, const Face& b, PairState& pair, LastPoint& la
     double ua, ub;
     vec3_dot(pair.u, na, &ua);
     vec3_dot(minus_u, nb, &ub);
-    const bool facing = in_unit_interval_open_closed(clamp_cosine(ua)) &&
-                        in_unit_interval_open_closed(clamp_cosine(ub));
+    const bool facing = is_facing_cosine(clamp_cosine(ua)) &&
+                        is_facing_cosine(clamp_cosine(ub));
 
     for (int k = 0; k < a.nvert; ++k) test_point(a.v[k], b, facing, pair, last);
     test_point(a.centroid, b, facing, pair, last);

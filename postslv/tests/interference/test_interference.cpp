@@ -2,6 +2,7 @@
 // the grid and its limits, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -170,6 +171,44 @@ TEST(Interference, OpposedFacesWhoseNormalsRoundPastMinusOne) {
     zq::vec3_dot(faces[0].frame + 6, faces[1].frame + 6, &d);
     ASSERT_LT(d, -1.0);
     EXPECT_NEAR(check(0.5, list).pairs[0].clearance, 0.1, 1e-12);
+}
+
+// s turned by rot (row-major) about the origin; the box is that of the
+// turned vertices.
+zqpost::Cbdsurf_info turned(zqpost::Cbdsurf_info s, const double rot[9]) {
+    for (int32_t k = 0; k + 2 < s.vertices.size; k += 3) {
+        const double p[3] = {s.vertices[k], s.vertices[k + 1], s.vertices[k + 2]};
+        for (int r = 0; r < 3; ++r) {
+            s.vertices[k + r] = rot[3 * r] * p[0] + rot[3 * r + 1] * p[1] + rot[3 * r + 2] * p[2];
+            s.box_min[r] = k == 0 ? s.vertices[k + r] : std::min(s.box_min[r], s.vertices[k + r]);
+            s.box_max[r] = k == 0 ? s.vertices[k + r] : std::max(s.box_max[r], s.vertices[k + r]);
+        }
+    }
+    return s;
+}
+
+TEST(Interference, TouchingCubesTurnedFindNoDepth) {
+    // Two unit cubes sharing the face x = 0, the scene turned by 0.4 about x
+    // and then about z. The line between the box centres is normal to the
+    // shared face and so perpendicular to the side faces: those never face
+    // each other, however the turned normals round. Only the shared face
+    // counts: clearance 0, and at most points of rounding depth on it.
+    for (double az : {0.0, 0.3, 0.7, 1.1}) {
+        SCOPED_TRACE(testing::Message() << "about z " << az);
+        const double cx = std::cos(0.4), sx = std::sin(0.4), cz = std::cos(az), sz = std::sin(az);
+        // Rz * Rx
+        const double rot[9] = {cz, -sz * cx, sz * sx, sz, cz * cx, -cz * sx, 0, sx, cx};
+        auto list = surface_list({turned(cube({-1, -0.5, -0.5}, {0, 0.5, 0.5}), rot),
+                                  turned(cube({0, -0.5, -0.5}, {1, 0.5, 0.5}), rot)});
+        const Cinterference_res res = check(0.5, list);
+        ASSERT_EQ(res.pairs.size, 1);
+        const auto& p = res.pairs[0];
+        EXPECT_NEAR(p.clearance, 0.0, 1e-12);
+        for (int32_t k = 0; k < p.points.size; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NEAR(p.points[k].distance, 0.0, 1e-12);
+        }
+    }
 }
 
 TEST(Interference, ThreeSurfacesInPairOrder) {
