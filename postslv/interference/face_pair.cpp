@@ -82,10 +82,16 @@ void face_geometry(Face& f) {
     for (int c = 0; c < 3; ++c) {
         f.centroid[c] = sum[c] / m;
         n[c] = cross_sum[c] / m;
-        e[c] = f.v[1][c] - f.v[0][c];
     }
     vec3_normalize(n, &zero);
-    vec3_normalize(e, &zero);
+    // The first edge of non-zero length: a quad whose first vertex is
+    // repeated (a triangle) would otherwise get a singular frame, and no
+    // point would ever be found inside it.
+    for (int k = 0; k < m; ++k) {
+        for (int c = 0; c < 3; ++c) e[c] = f.v[(k + 1) % m][c] - f.v[k][c];
+        vec3_normalize(e, &zero);
+        if (!zero) break;
+    }
     vec3_cross(n, e, t);
     mat3_inverse(f.frame, f.frame_inv);
     for (int k = 0; k < m; ++k) {

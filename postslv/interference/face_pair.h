@@ -2,7 +2,8 @@
 // point-by-point test of two faces of different surfaces.
 //
 // All coordinates are global. A face's frame holds as columns its unit first
-// edge e = unit(v1 - v0), the in-plane axis t = n x e and its unit normal n
+// edge e = unit(v1 - v0) (the next edge of non-zero length when v1 = v0),
+// the in-plane axis t = n x e and its unit normal n
 // (column-major, local to global); on a warped quad e is not quite normal to
 // n, so local coordinates come from the frame's inverse, not its transpose.
 // Local coordinates are relative to the face centroid; local z is the signed

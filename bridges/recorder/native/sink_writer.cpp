@@ -119,7 +119,8 @@ struct SinkWriter::Impl {
     bool file_open = false;
     bool writing = false;
     bool finalized = false;
-    int64_t last_pts = INT64_MIN;
+    int64_t last_pts = -1;          // encoder time of the last frame taken
+    int64_t last_time = INT64_MIN;  // its sample time
     std::map<int64_t, int64_t> durations;  // encoder time -> duration, for the packets still to come
 
     ~Impl() {
@@ -311,8 +312,11 @@ Result SinkWriter::WriteSample(uint32_t index, const Sample& sample) {
     const std::size_t row = std::size_t{m.width} * 4;
     if (sample.CurrentLength() != row * m.height || sample.time < 0 || sample.duration < 0) return kInvalidArgument;
     const AVRational units{1, static_cast<int>(kUnitsPerSecond)};
-    const int64_t pts = av_rescale_q(sample.time, units, m.codec->time_base);
-    if (pts <= m.last_pts) return kInvalidArgument;  // the encoder needs increasing times
+    if (sample.time <= m.last_time) return kInvalidArgument;  // the encoder needs increasing times
+    // Frame times of whole 100 ns units (10^7 / fps, truncated) fall ever more
+    // behind the encoder's ticks and after enough frames two round to the same
+    // tick: the later frame then takes the next one.
+    const int64_t pts = std::max(av_rescale_q(sample.time, units, m.codec->time_base), m.last_pts + 1);
     if (av_frame_make_writable(m.frame) < 0) return kOutOfMemory;
 
     const uint8_t* src = sample.Data();
@@ -329,6 +333,7 @@ Result SinkWriter::WriteSample(uint32_t index, const Sample& sample) {
         return kEncoderError;
     }
     m.last_pts = pts;
+    m.last_time = sample.time;
     return m.Drain();
 }
 

@@ -119,7 +119,8 @@ public:
     Result SetInputMediaType(uint32_t index, const MediaType& input);
     Result BeginWriting();
     // Encodes one frame of exactly width x height x 4 bytes. Sample times
-    // must increase from frame to frame.
+    // must increase from frame to frame; a frame whose time rounds to the
+    // encoder tick (1/fps) of the frame before takes the next tick.
     Result WriteSample(uint32_t index, const Sample& sample);
     // Flushes the encoder and completes the file.
     Result Finalize();

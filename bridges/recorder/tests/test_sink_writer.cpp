@@ -294,4 +294,35 @@ TEST_F(SinkWriterTest, FilesOfEachCodecDecodeWithTheirRowOrder) {
     }
 }
 
+// Frame k of a recording starts at k x (10^7 / fps) units, truncated: at 60
+// frames per second k x 166666. In the encoder's time base of 1/60 s that is
+// k x 0.99999600 ticks, so frames 125000 and 125001 (after 34.7 minutes) both
+// round to tick 125000 (124999.5 and 125000.499996). Every frame with a later
+// time is written all the same, and the file holds each of them.
+TEST_F(SinkWriterTest, LongRecordingsKeepEveryFrame) {
+    constexpr uint32_t kW = 32, kH = 16, kFps = 60;
+    constexpr int64_t kPeriod = kUnitsPerSecond / kFps;  // 166666
+    for (const char* file : {"long.wmv", "long.mp4"}) {
+        SCOPED_TRACE(file);
+        const uint32_t subtype = std::string(file).ends_with(".wmv") ? kSubtypeWMV1 : kSubtypeH264;
+        std::unique_ptr<SinkWriter> w;
+        ASSERT_EQ(SinkWriter::CreateFromURL(Path(file), &w), kOk);
+        uint32_t index = 0;
+        ASSERT_EQ(w->AddStream(Output(subtype, kW, kH, kFps), &index), kOk);
+        ASSERT_EQ(w->SetInputMediaType(index, Input(kW, kH, kFps)), kOk);
+        ASSERT_EQ(w->BeginWriting(), kOk);
+        for (int64_t k = 124999; k <= 125003; ++k) {
+            SCOPED_TRACE(k);
+            Sample s = RedFirstRow(kW, kH, k * kPeriod);
+            s.duration = kPeriod;
+            EXPECT_EQ(w->WriteSample(index, s), kOk);
+        }
+        Sample again = RedFirstRow(kW, kH, 125003 * kPeriod);
+        EXPECT_EQ(w->WriteSample(index, again), kInvalidArgument);  // a time that does not increase
+        ASSERT_EQ(w->Finalize(), kOk);
+        w.reset();
+        EXPECT_EQ(DecodeFile((dir_ / file).string()).frames.size(), 5u);
+    }
+}
+
 }  // namespace

@@ -322,6 +322,58 @@ TEST(Interference, VerticesOutsideTheStatedBoxesStillCount) {
     expect_clearance_along_x(check(0.5, list).pairs[0], 6.0, 6.25);
 }
 
+TEST(Interference, QuadWithARepeatedFirstVertexActsAsItsTriangle) {
+    // The triangle (0,0,0) (2,0,0) (0,2,0), normal +z, top of a body below,
+    // given as three vertices or as a quad whose first vertex is repeated.
+    // Against it, the small triangle (0.2,0.2) (0.2,0.5) (0.5,0.2), normal
+    // -z, bottom of a body above, 0.1 above the plane (clearance 0.1 at its
+    // first vertex) or 0.1 below it (its three vertices and its centroid
+    // (0.3,0.3) are penetration points of depth 0.1). No point of the big
+    // face lies over the small one (x + y <= 0.7 there).
+    const Point a = {0, 0, 0}, b = {2, 0, 0}, c = {0, 2, 0};
+    for (bool repeated : {false, true}) {
+        for (double z : {0.1, -0.1}) {
+            SCOPED_TRACE(testing::Message() << "repeated " << repeated << " z " << z);
+            SurfaceBuilder big, small;
+            if (repeated)
+                big.face({a, a, b, c});
+            else
+                big.face({a, b, c});
+            small.face({{0.2, 0.2, z}, {0.2, 0.5, z}, {0.5, 0.2, z}});
+            zqpost::Cbdsurf_info below = big.build(), above = small.build();
+            below.box_min[2] = -1.0;
+            above.box_max[2] = 1.0;
+            auto list = surface_list({below, above});
+            const Cinterference_res res = check(0.5, list);
+            ASSERT_EQ(res.pairs.size, 1);
+            const auto& p = res.pairs[0];
+            if (z > 0) {
+                EXPECT_EQ(p.npoints, 0);
+                EXPECT_NEAR(p.clearance, 0.1, 1e-15);
+                const double vertex[3] = {0.2, 0.2, 0.1}, foot[3] = {0.2, 0.2, 0.0};
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_NEAR(p.vertex[k], vertex[k], 1e-15);
+                    EXPECT_NEAR(p.foot[k], foot[k], 1e-15);
+                }
+                continue;
+            }
+            expect_no_clearance(p, 0.5);
+            const double xy[4][2] = {{0.2, 0.2}, {0.2, 0.5}, {0.5, 0.2}, {0.3, 0.3}};
+            ASSERT_EQ(p.npoints, 4);
+            for (int k = 0; k < 4; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_NEAR(p.points[k].distance, -0.1, 1e-15);
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_NEAR(p.points[k].vertex[i], xy[k][i], 1e-15);
+                    EXPECT_NEAR(p.points[k].foot[i], xy[k][i], 1e-15);
+                }
+                EXPECT_NEAR(p.points[k].vertex[2], -0.1, 1e-15);
+                EXPECT_NEAR(p.points[k].foot[2], 0.0, 1e-15);
+            }
+        }
+    }
+}
+
 TEST(Interference, GridBeyondThirtyTwoBitKeys) {
     // Two small triangles 0.0005 apart in a 10-unit box with cell 0.002:
     // 5500 cells per axis, keys up to 1.7e11.
