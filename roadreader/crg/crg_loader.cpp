@@ -66,8 +66,14 @@ void LateralPositions(const Header& h, const std::vector<size_t>& sections, Road
         if (increment && *increment > span * (1 + kAgreement))
             throw LoadError(FormatString("LONG_SECTION_V_INCREMENT %g is wider than the road (%g)", *increment, span));
         // Uneven columns: the finest spacing, so that a default grid is at
-        // least as fine as the data everywhere.
-        d->vIncrement = increment ? *increment : (uniform ? mean : smallest);
+        // least as fine as the data everywhere. A given increment that agrees
+        // with even columns is their spacing written with rounding: the
+        // spacing is reported, so that the default grid ends on the last long
+        // section (a hair wider would lose it).
+        if (increment && !(uniform && Near(*increment, mean, mean)))
+            d->vIncrement = *increment;
+        else
+            d->vIncrement = uniform ? mean : smallest;
         return;
     }
     for (size_t j = 0; j < nv; ++j) {

@@ -29,6 +29,9 @@ constexpr size_t kMaxGridPoints = size_t{1} << 31;
 // Relative rounding of a quotient of scaled lengths that still counts as a
 // whole number of increments.
 constexpr double kWholeTolerance = 1e-10;
+// Rounding a span carries from its ends, relative to their magnitude: a few
+// roundings (the ends as stored, scaled and unscaled, then subtracted).
+constexpr double kEndRounding = 16 * std::numeric_limits<double>::epsilon();
 
 // Numbers in messages as a default-formatted stream writes them (6
 // significant digits), with the classic decimal point.
@@ -50,8 +53,10 @@ void CheckIntervals(double q, const char* axis) {
 
 // One direction of the increments path: the count from the road's own
 // spacing when the caller gave none (count < 2), else the spacing that
-// stretches the caller's count over the span. Both unscaled.
-void CountFromSpacing(double span, size_t& count, double& spacing, const char* axis) {
+// stretches the caller's count over the span. Both unscaled; `magnitude` is
+// the larger absolute value of the span's two ends, whose rounding the span
+// carries.
+void CountFromSpacing(double span, double magnitude, size_t& count, double& spacing, const char* axis) {
     if (count < 2) {
         if (!(std::isfinite(spacing) && spacing > 0))
             throw ArgumentOutOfRange(FormatString(
@@ -61,9 +66,13 @@ void CountFromSpacing(double span, size_t& count, double& spacing, const char* a
         CheckIntervals(q, axis);
         // A span of a whole number of increments (the rows of a road file)
         // may divide to a hair below that number: it still counts whole, so
-        // that the last row is not lost.
+        // that the last row is not lost. The hair is relative to the count,
+        // and at least the rounding of the ends (a road that starts far from
+        // u = 0 has a span that is exact only to the rounding of its start).
+        const double slack = std::max(kWholeTolerance * std::max(1.0, q),
+                                      kEndRounding * magnitude / spacing);
         double intervals = std::floor(q);
-        if (q - intervals > 1 - kWholeTolerance * std::max(1.0, q)) intervals += 1;
+        if (q - intervals > 1 - slack) intervals += 1;
         count = static_cast<size_t>(intervals) + 1;
     } else {
         if (count > kMaxCount)
@@ -113,8 +122,8 @@ void APIRoadReader::FindNumberOfUV(double targetDistance, size_t* nU, size_t* nV
     // The road's own increments (the grid ends at or before uEnd and vMax),
     // or the caller's counts stretched over the full ranges.
     double su = uIncrement / scale, sv = vIncrement / scale;
-    CountFromSpacing(span, *nU, su, "U");
-    CountFromSpacing(vSpan / scale, *nV, sv, "V");
+    CountFromSpacing(span, std::max(std::fabs(uStart), std::fabs(uEnd)), *nU, su, "U");
+    CountFromSpacing(vSpan / scale, std::max(std::fabs(vMin), std::fabs(vMax)) / scale, *nV, sv, "V");
     if (du) *du = su * scale;
     if (dv) *dv = sv * scale;
 }

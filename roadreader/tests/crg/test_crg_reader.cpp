@@ -220,6 +220,52 @@ TEST(CrgReader, ArraysTooSmall) {
               "failed on kxRoadGetTriaConnectivity with error code <6>.|");
 }
 
+// A V increment written with rounding (it agrees with the long sections'
+// even spacing within a millionth) gives the default grid the long sections
+// themselves: a hair wider must not drop the left border, nor leave a road of
+// two sections a single column. An increment that disagrees stays the
+// reported one.
+TEST(CrgReader, AVIncrementWrittenWithRoundingKeepsEveryLongSection) {
+    struct Case {
+        std::vector<double> v;    // lateral positions of the long sections
+        const char* increment;    // LONG_SECTION_V_INCREMENT as written
+        double vIncrement;        // reported
+        size_t nV;                // columns of the default grid
+    } cases[] = {
+        {{-2, -1, 0, 1, 2}, "1.0000001", 1.0, 5},
+        {{-2, -1, 0, 1, 2}, "0.9999999", 1.0, 5},
+        {{-2, 2}, "4.000001", 4.0, 2},
+        {{-2, -1, 0, 1, 2}, "0.5", 0.5, 9},  // a finer grid asked for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.increment);
+        roadtest::CrgContent content;
+        content.sections = std::string("$ROAD_CRG\nREFERENCE_LINE_INCREMENT = 1.0\nLONG_SECTION_V_INCREMENT = ") +
+                           c.increment + "\n$\n$ROAD_CRG_MODS\n$\n";
+        for (double v : c.v) content.columns.push_back("long section at v = " + std::to_string(v) + ",m");
+        // z = 0.5 v on 4 rows: the left border's elevation is 1.
+        for (int i = 0; i < 4; ++i) {
+            content.rows.emplace_back();
+            for (double v : c.v) content.rows.back().push_back(0.5 * v);
+        }
+        CrgRoad road(roadtest::CrgFile(content, roadtest::CrgFormat::kLDFI));
+        ASSERT_EQ(road.code, 0);
+        EXPECT_EQ(road.info.vIncrement, c.vIncrement);
+        ASSERT_EQ(road.info.defaultPointCount, 4 * c.nV);
+        ASSERT_EQ(road.info.defaultTriaCount, 2 * 3 * (c.nV - 1));
+        std::vector<double> xyz(3 * 4 * c.nV);
+        std::vector<int> tria(3 * road.info.defaultTriaCount);
+        ASSERT_EQ(kxRoadGetRoadMesh(road.handle, 4 * c.nV, xyz.data(), nullptr, tria.size(), tria.data(), 0.0,
+                                    false, false),
+                  0);
+        // The last point: row 3 (u = 3) on the left border v = 2.
+        const double* last = &xyz[3 * (4 * c.nV - 1)];
+        EXPECT_NEAR(last[0], 3.0, 1e-12);
+        EXPECT_NEAR(last[1], 2.0, 1e-12);
+        EXPECT_NEAR(last[2], 1.0, 1e-12);
+    }
+}
+
 TEST(CrgReader, RoadMeshConnectivityOfTheCurvedExample) {
     CrgRoad road(roadtest::kExampleB);
     ASSERT_EQ(road.code, 0);

@@ -141,6 +141,30 @@ TEST(FindNumberOfUV, ASpanOfWholeIncrementsKeepsItsLastNode) {
     }
 }
 
+TEST(FindNumberOfUV, ARoadFarFromTheOriginKeepsItsLastNode) {
+    // A road of n nodes from u0 (a piece of a long road) ends where its file
+    // puts the last row, u0 + (n - 1) increments: the span is exact only to
+    // the rounding of u0, which is large against a fine increment.
+    struct Case {
+        double u0, increment, v0;
+        size_t n;
+        double scale;
+    } cases[] = {
+        {1e5, 0.01, -0.02, 2, 1.0},       {1e5, 0.001, -0.02, 37, 1.0},   {1e5, 0.02, -0.02, 3, 0.3048},
+        {1e7, 0.001, -0.02, 1000, 0.001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u0 << " " << c.increment << " " << c.n << " " << c.scale);
+        const double end = c.increment * static_cast<double>(c.n - 1);
+        const AnalyticGridReader::Data d{c.u0, c.u0 + end, c.v0, c.v0 + end, c.increment, c.increment};
+        OpenRoad road(c.scale, d);
+        size_t nU = 0, nV = 0;
+        road.reader.FindNumberOfUV(-1.0, &nU, &nV, nullptr, nullptr, kNaN, kNaN);
+        EXPECT_EQ(nU, c.n);
+        EXPECT_EQ(nV, c.n);
+    }
+}
+
 TEST(DefaultCounts, WholeRoadAtItsOwnIncrements) {
     OpenRoad road;
     EXPECT_EQ(road.reader.GetNumberOfDefaultPoints(), 11u * 5u);
