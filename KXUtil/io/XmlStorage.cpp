@@ -130,7 +130,7 @@ void XmlStream::ReplaceContent(const std::string& text) {
 
 bool XmlStream::SetText(const wchar_t* text) {
     std::string t;
-    if (!m_element || !Xml::ToUtf8(text, t) || t.size() > INT_MAX) return false;
+    if (!m_element || !Xml::ToXmlText(text, t) || t.size() > INT_MAX) return false;
     ReplaceContent(t);
     return true;
 }
@@ -155,7 +155,7 @@ bool XmlStream::SetAttributeDouble(const wchar_t* name, double value) {
 
 bool XmlStream::SetAttributeString(const wchar_t* name, const wchar_t* text) {
     std::string n, t;
-    return Xml::ToXmlName(name, n) && Xml::ToUtf8(text, t) && SetAttribute(n.c_str(), t.c_str());
+    return Xml::ToXmlName(name, n) && Xml::ToXmlText(text, t) && SetAttribute(n.c_str(), t.c_str());
 }
 
 bool XmlStream::SetAttributeInt(const wchar_t* name, int32_t value) {

@@ -151,7 +151,9 @@ protected:
 };
 
 // Writes return false when nothing (or not everything) could be written;
-// what was written stays.
+// what was written stays. Text holding a character that an XML document
+// cannot hold (a control character other than tab, line feed and carriage
+// return; U+FFFE, U+FFFF) is refused by every write of text.
 class KX_UTIL_API IOutStream : public virtual IStream {
 public:
     virtual bool AddChildStream(IOutStream* child) = 0;
