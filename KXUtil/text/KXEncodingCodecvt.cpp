@@ -100,6 +100,15 @@ bool IsTailAtEnd(const std::mbstate_t& state, const unsigned char* p, const unsi
     return (t.tag & kTailNoOutput) || capacity > n;
 }
 
+// Keeps the cut character [p, end) (1 to 3 bytes) as the pending tail.
+void NoteTail(std::mbstate_t& state, const unsigned char* p, const unsigned char* end, bool noOutput) {
+    const std::ptrdiff_t n = end - p;
+    PendingTail t{};
+    t.tag = static_cast<unsigned char>(kTailSet | (noOutput ? kTailNoOutput : 0) | n);
+    std::memcpy(t.bytes, p, static_cast<size_t>(n));
+    SetTail(state, t);
+}
+
 class TextCodecvt final : public Base {
 public:
     TextCodecvt(TextCodec codec, bool strict) : Base(std::size_t(0)), m_codec(codec), m_strict(strict) {}
@@ -125,13 +134,7 @@ protected:
         while (p < end && to < to_end) {
             const Step s = DecodeStep(m_codec, p, end);
             if (s.bytes == 0) {
-                const std::ptrdiff_t n = end - p;
-                if (!m_strict && n <= kTailLength) {
-                    PendingTail t{};
-                    t.tag = static_cast<unsigned char>(kTailSet | (to == to_begin ? kTailNoOutput : 0) | n);
-                    std::memcpy(t.bytes, p, static_cast<size_t>(n));
-                    SetTail(state, t);
-                }
+                if (!m_strict && end - p <= kTailLength) NoteTail(state, p, end, to == to_begin);
                 r = partial;
                 break;
             }
@@ -147,7 +150,15 @@ protected:
             *to++ = static_cast<wchar_t>(s.c);
             p += s.bytes;
         }
-        if (r == ok && p < end) r = partial;  // output full
+        if (r == ok && p < end) {
+            // Output full. A cut last character left over is noted as when
+            // the loop reaches it, or the call that hands it back alone at
+            // the end of the input would take it for the start of more.
+            if (!m_strict && to != to_begin && end - p <= kTailLength &&
+                DecodeStep(m_codec, p, end).bytes == 0)
+                NoteTail(state, p, end, false);
+            r = partial;
+        }
         from_next = reinterpret_cast<const extern_type*>(p);
         to_next = to;
         return r;

@@ -78,13 +78,16 @@ void entry(const ElementType& t, const int32_t nodes[], const int32_t idx_node[]
         step(t, nodes, idx_node, pRC, material, info, record);
 }
 
-void plot(const ElementType& t, const double* Xc, const double* X0, const double* pAfI,
+// One position: the centroid (kCentroidRows) or node k. Returns false, writing
+// nothing, for a position outside the element.
+bool plot(const ElementType& t, const double* Xc, const double* X0, const double* pAfI,
           const Cpsolid* property, const Cmaterial* material, bool wantStrain, bool wantStress,
           int32_t position, double nodeStrain[], double nodeStress[], double centroidStrain[12],
           double centroidStress[6]) {
-    if (!property || !material) return;
+    if (!property || !material) return false;
     const ShapeFamily& f = *t.shape;
     const int32_t n = t.nodes;
+    if (position != kCentroidRows && (position < 0 || position >= n)) return false;
     zero_solid_strain_spare(n, position == kAllRows ? 0 : position, nodeStrain, centroidStrain);
 
     double R0[9], c0[3], R[9], c[3], Y[3 * kMaxElementNodes], u[3 * kMaxElementNodes];
@@ -115,6 +118,7 @@ void plot(const ElementType& t, const double* Xc, const double* X0, const double
         rotate_stress_rows_to_global(n, position, true, R, nodeStress, centroidStress);
     }
     if (wantStrain) rotate_strain_rows_to_global(n, position, true, R, nodeStrain, centroidStrain);
+    return true;
 }
 
 }  // namespace
@@ -129,8 +133,9 @@ void solid_kernel(const KernelArgs& a) {
 bool solid_plot(const PlotArgs& a) {
     const auto* p = dynamic_cast<const Cpsolid*>(a.property);
     if (!p) return false;
-    plot(*a.type, a.Xc, a.X0, a.pAfI, p, a.material, a.want_strain, a.want_stress, a.position,
-         a.node_strain, a.node_stress, a.centroid_strain, a.centroid_stress);
+    if (!plot(*a.type, a.Xc, a.X0, a.pAfI, p, a.material, a.want_strain, a.want_stress,
+              a.position, a.node_strain, a.node_stress, a.centroid_strain, a.centroid_stress))
+        return false;
     copy_to_second_layer(a.node_strain, a.node_stress);
     copy_to_second_layer(a.centroid_strain, a.centroid_stress);
     return true;

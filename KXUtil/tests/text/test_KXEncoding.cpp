@@ -187,6 +187,9 @@ TEST(KXEncoding, LastCharacterCutByTheEndOfTheFile) {
         {"utf-8 two of three bytes", "\xC3\xA9\xE2\x82", L"\u00E9\uFFFD"},
         {"utf-8 three of four bytes", "\xEF\xBB\xBF\xF0\x9F\x98", L"\uFFFD"},
         {"utf-8 tail alone", "\xEF\xBB\xBF\xE2", L"\uFFFD"},
+        // F0 A0 starts a sequence that DE does not continue: two invalid
+        // bytes, then DE cut. A small buffer fills up just before the tail.
+        {"utf-8 invalid bytes, then a cut tail", "\xEF\xBB\xBF\xF0\xA0\xDE", L"\uFFFD\uFFFD\uFFFD"},
         {"utf-16le odd length", std::string("\xFF\xFE" "a\0" "b", 5), L"a\uFFFD"},
         {"utf-16le lone high surrogate", std::string("\xFF\xFE" "a\0\x3D\xD8", 6), L"a\uFFFD"},
         {"utf-16le surrogate and a byte", std::string("\xFF\xFE" "a\0\x3D\xD8\x00", 7), L"a\uFFFD"},

@@ -688,6 +688,58 @@ TEST(PlotStrainStress, NodeOfABeamAndASolid) {
     EXPECT_NEAR(stress[0], E * a, 1e-6);
 }
 
+TEST(PlotStrainStress, ElementWithoutTheNodeAfterOneWithItAddsNothing) {
+    // A unit Hex8 and a Pyramid5 apart from it; the host lists the pyramid for
+    // a node of the hex that the pyramid does not hold. The pyramid inherits
+    // the hex's position 7, beyond its five nodes: it adds nothing and still
+    // counts, as a shell does, instead of reading past its tables.
+    Body b;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) b.add_node(i, j, k);
+    const int32_t base[5] = {b.add_node(6, 1, 0), b.add_node(5, 1, 0), b.add_node(5, 0, 0),
+                             b.add_node(6, 0, 0), b.add_node(5.5, 0.5, 1)};
+    const double E = 1000.0, nu = 0.25;
+    const int32_t p = b.solid_property(b.add_material(E, E / 2.5, nu))->index;
+    b.add_element(zq::Hex8, {0, 1, 3, 2, 4, 5, 7, 6}, p);
+    b.add_element(zq::Pyramid5, {base[0], base[1], base[2], base[3], base[4]}, p);
+    b.finish();
+    const int32_t node = 6;  // (0, 1, 1): kernel position 7 of the hex
+    b.part.elements_of_node[node] = {0, 1};
+    std::vector<double> x = stretched(b);
+    std::vector<double> rc = plot_rows(b, {0, 1}, x), ri = plot_rows(b, {0, 1}, b.X);
+    PlotCall call;
+    call.run(b, rc, ri, 0, 1, b.part.ids_node[node]);
+    const double eps[6] = {kA, kB, kC, 0, 0, 0};
+    double s[6];
+    iso_stress(E, nu, eps, s);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_NEAR(call.strain[c], eps[c] / 2, 1e-10) << c;
+        EXPECT_NEAR(call.stress[c], s[c] / 2, 1e-7) << c;
+    }
+    // The plot entry of a solid refuses a position outside its nodes.
+    const zq::ElementType& pyr = zq::element_type(zq::Pyramid5);
+    zq::PlotArgs a{};
+    double ns[24] = {}, nt[12] = {}, cs[24] = {}, ct[12] = {};
+    std::vector<double> X5(ri.begin() + 24, ri.end()), x5(rc.begin() + 24, rc.end());
+    a.type = &pyr;
+    a.Xc = x5.data();
+    a.X0 = X5.data();
+    a.pAfI = b.AfI;
+    a.property = b.owned_props[p].get();
+    a.material = &b.materials[0];
+    a.want_strain = a.want_stress = true;
+    a.node_strain = ns;
+    a.node_stress = nt;
+    a.centroid_strain = cs;
+    a.centroid_stress = ct;
+    for (int32_t position : {-1, 5, 19}) {
+        a.position = position;
+        EXPECT_FALSE(pyr.plot(a)) << position;
+    }
+    for (double v : ns) EXPECT_EQ(v, 0.0);
+}
+
 TEST(PlotStrainStress, UnknownAndUnusedNodes) {
     MixedMesh m(300.0);
     std::vector<double> none;
