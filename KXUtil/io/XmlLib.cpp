@@ -99,6 +99,19 @@ bool ToUtf8(const wchar_t* text, std::string& out) {
     return true;
 }
 
+bool ToXmlText(const wchar_t* text, std::string& out) {
+    for (const wchar_t* p = text; p && *p; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        const bool ok = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+                        (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+        if (!ok) {
+            out.clear();
+            return false;
+        }
+    }
+    return ToUtf8(text, out);
+}
+
 std::wstring ToWide(std::string_view utf8) { return Utf8::ToWide(utf8); }
 
 namespace {

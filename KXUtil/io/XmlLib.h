@@ -78,6 +78,12 @@ private:
 // UTF-8 form of wide text; false when it holds a value that is not a Unicode
 // scalar value. Null converts to empty text.
 bool ToUtf8(const wchar_t* text, std::string& out);
+// UTF-8 form of a text value, accepted only when every character is one an
+// XML 1.0 document can hold: tab, line feed, carriage return, U+0020-U+D7FF,
+// U+E000-U+FFFD, U+10000-U+10FFFF. The library would write any other one as a
+// reference no parser reads back, or drop the text, and the file would be lost
+// with it. Null converts to empty text.
+bool ToXmlText(const wchar_t* text, std::string& out);
 // Wide form of a library text (lossy only for invalid UTF-8, which the library
 // never returns).
 std::wstring ToWide(std::string_view utf8);

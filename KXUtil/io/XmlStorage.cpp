@@ -2,6 +2,7 @@
 // KX::IO::XmlStream over a libxml2 tree.
 #include "io/XmlStorage.h"
 
+#include <libxml/encoding.h>
 #include <libxml/xmlsave.h>
 
 #include <climits>
@@ -130,7 +131,7 @@ void XmlStream::ReplaceContent(const std::string& text) {
 
 bool XmlStream::SetText(const wchar_t* text) {
     std::string t;
-    if (!m_element || !Xml::ToUtf8(text, t) || t.size() > INT_MAX) return false;
+    if (!m_element || !Xml::ToXmlText(text, t) || t.size() > INT_MAX) return false;
     ReplaceContent(t);
     return true;
 }
@@ -155,7 +156,7 @@ bool XmlStream::SetAttributeDouble(const wchar_t* name, double value) {
 
 bool XmlStream::SetAttributeString(const wchar_t* name, const wchar_t* text) {
     std::string n, t;
-    return Xml::ToXmlName(name, n) && Xml::ToUtf8(text, t) && SetAttribute(n.c_str(), t.c_str());
+    return Xml::ToXmlName(name, n) && Xml::ToXmlText(text, t) && SetAttribute(n.c_str(), t.c_str());
 }
 
 bool XmlStream::SetAttributeInt(const wchar_t* name, int32_t value) {
@@ -277,8 +278,10 @@ bool XmlStorage::LoadFromString(const wchar_t* text) {
     try {
         Xml::GuardedParser parser;
         if (!parser.Context()) return false;
-        xmlDocPtr doc =
-            xmlCtxtReadMemory(parser.Context(), t.data(), static_cast<int>(t.size()), "dummy.xml", nullptr, 0);
+        // The bytes are the UTF-8 form of the wide text, whatever encoding its
+        // declaration names: that name is ignored.
+        xmlDocPtr doc = xmlCtxtReadMemory(parser.Context(), t.data(), static_cast<int>(t.size()), "dummy.xml",
+                                          nullptr, XML_PARSE_IGNORE_ENC);
         return Adopt(doc, parser.Refused());
     } catch (const std::exception&) {
         return false;
@@ -371,7 +374,13 @@ std::wstring XmlStorage::GetXmlString() {
     int size = 0;
     {
         const Xml::ErrorsToTrace errors;
-        xmlDocDumpMemory(m_doc, &mem, &size);
+        // The library writes a document in the encoding it was read in; the
+        // text is decoded as UTF-8, so a document of another encoding (a
+        // Latin-1 or UTF-16 file) is written in UTF-8, with that declaration.
+        if (m_doc->encoding && xmlParseCharEncoding(Xml::C(m_doc->encoding)) != XML_CHAR_ENCODING_UTF8)
+            xmlDocDumpMemoryEnc(m_doc, &mem, &size, "UTF-8");
+        else
+            xmlDocDumpMemory(m_doc, &mem, &size);
     }
     const Xml::Text text(mem);
     return mem && size > 0 ? Xml::ToWide(std::string_view(text.c_str(), static_cast<size_t>(size))) : std::wstring();

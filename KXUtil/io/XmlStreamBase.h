@@ -144,7 +144,7 @@ public:
     }
     bool WriteString(const wchar_t* name, const wchar_t* text) override {
         std::string t;
-        return Xml::ToUtf8(text, t) && WriteValue(name, t.c_str());
+        return Xml::ToXmlText(text, t) && WriteValue(name, t.c_str());
     }
     bool WriteInt(const wchar_t* name, int32_t value) override {
         return WriteValue(name, std::to_string(value).c_str());

@@ -177,7 +177,7 @@ void XmlWriterStream::EndElement() {
 
 bool XmlWriterStream::WriteText(const wchar_t* text) {
     std::string t;
-    return Xml::ToUtf8(text, t) && m_storage->WriteText(t.c_str());
+    return Xml::ToXmlText(text, t) && m_storage->WriteText(t.c_str());
 }
 
 bool XmlWriterStream::WriteAttributeValue(const char* name, const char* text) {

@@ -110,9 +110,11 @@ protected:
 class KX_UTIL_API IXmlStorage : public virtual IXmlStorageBase {
 public:
     // The document as text, without indentation, its XML declaration first;
-    // empty when there is no document.
+    // empty when there is no document. A document read in another encoding
+    // than UTF-8 is given in UTF-8, its declaration saying so.
     virtual std::wstring GetXmlString() = 0;
-    // Replaces the document by the one parsed from text.
+    // Replaces the document by the one parsed from text: its characters,
+    // whatever encoding its XML declaration names.
     virtual bool LoadFromString(const wchar_t* text) = 0;
     // Whether one element may receive several children of one name.
     virtual void SetAllowSameNameStreams(bool allow) = 0;
@@ -151,7 +153,9 @@ protected:
 };
 
 // Writes return false when nothing (or not everything) could be written;
-// what was written stays.
+// what was written stays. Text holding a character that an XML document
+// cannot hold (a control character other than tab, line feed and carriage
+// return; U+FFFE, U+FFFF) is refused by every write of text.
 class KX_UTIL_API IOutStream : public virtual IStream {
 public:
     virtual bool AddChildStream(IOutStream* child) = 0;

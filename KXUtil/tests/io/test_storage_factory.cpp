@@ -83,6 +83,58 @@ TEST(StorageFactory, RoundTripsThroughEveryKind) {
     }
 }
 
+// A text value with a character that XML 1.0 cannot hold (a control
+// character, U+FFFE, U+FFFF) is refused by every write of text, in either
+// value form: written, it made the whole file unreadable (or was dropped
+// from it). The characters at the edges of the allowed ranges still read
+// back exactly, and what was written beside a refused value stays readable.
+TEST(StorageFactory, TextsAnXmlFileCannotHoldAreRefused) {
+    const wchar_t* const refused[] = {L"a\x01" L"b", L"\x1f", L"x\xfffe", L"\xffff", L"\x7f\x08"};
+    const std::wstring allowed = L"\t\n\r \xd7ff\xe000\xfffd\U00010000\U0010ffff";
+    TempDir dir;
+    for (bool asElement : {false, true}) {
+        SCOPED_TRACE(asElement ? "as elements" : "as attributes");
+        const std::string dom = dir.Path("dom.xml"), streamed = dir.Path("streamed.xml");
+        {
+            Dom d;
+            d.xml->SetValueAsElement(asElement);
+            ItfPtr<IO::IOutStream> root = d.Root();
+            Writer w(streamed);
+            w.SetValueAsElement(asElement);
+            ItfPtr<IO::IOutStream> wroot = w.out->CreateOutStream(L"Root");
+            for (const wchar_t* t : refused) {
+                SCOPED_TRACE(testing::Message() << "U+" << std::hex << unsigned(std::wstring(t).back()));
+                EXPECT_FALSE(root->WriteString(L"bad", t));
+                EXPECT_FALSE(wroot->WriteString(L"bad", t));
+                EXPECT_FALSE(As<IO::IXmlStream>(root)->SetAttributeString(L"bad", t));
+            }
+            EXPECT_TRUE(root->WriteString(L"s", allowed.c_str()));
+            EXPECT_TRUE(wroot->WriteString(L"s", allowed.c_str()));
+            EXPECT_TRUE(root->WriteDouble(L"d", 2.5));
+            EXPECT_TRUE(wroot->WriteDouble(L"d", 2.5));
+            ItfPtr<IO::IOutStream> text = wroot->CreateChildOutStream(L"text");
+            EXPECT_FALSE(As<IO::IXmlWriterStream>(text)->WriteText(L"\x02"));
+            EXPECT_TRUE(As<IO::IXmlWriterStream>(text)->WriteText(L"t"));
+            ItfPtr<IO::IOutStream> dtext = root->CreateChildOutStream(L"text");
+            ASSERT_TRUE(root->AddChildStream(dtext));
+            EXPECT_TRUE(As<IO::IXmlStream>(dtext)->SetText(L"t"));
+            EXPECT_FALSE(As<IO::IXmlStream>(dtext)->SetText(L"\x02"));  // the text stays
+            ASSERT_TRUE(d.out->Save(Wide(dom).c_str()));
+        }
+        for (const std::string& path : {dom, streamed}) {
+            SCOPED_TRACE(path);
+            ItfPtr<IO::IStorage> s = IO::CreateStorage(Wide(path).c_str(), IO::XmlDom, IO::Read, false);
+            ASSERT_TRUE(s);
+            As<IO::IXmlStorage>(s)->SetValueAsElement(asElement);
+            ItfPtr<IO::IInStream> root = As<IO::IInStorage>(s)->GetRootInStream();
+            EXPECT_EQ(root->ReadString(L"bad"), L"");
+            EXPECT_EQ(root->ReadString(L"s"), allowed);
+            EXPECT_EQ(root->ReadDouble(L"d"), 2.5);
+            EXPECT_EQ(As<IO::IXmlStream>(root->GetChildStream(L"text"))->GetText(), L"t");
+        }
+    }
+}
+
 // Nine levels of ten references each: 10^9 copies of "lol" when expanded.
 std::string BillionLaughs(const std::string& use) {
     std::string d = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";

@@ -250,6 +250,37 @@ TEST(DomStorage, OpenAndLoadFailures) {
     EXPECT_FALSE(dom.out->Save(Wide(dir.Path("no/such/folder.xml")).c_str()));
 }
 
+// A file in another encoding than UTF-8 is given out as text with its
+// characters, and a text is read as the characters it holds, whatever
+// encoding its declaration names (the wide text has none of its own).
+TEST(DomStorage, DocumentsOfAnotherEncoding) {
+    TempDir dir;
+    const std::string latin1 = dir.Write("latin1.xml",
+                                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                         "<r s=\"\xe9t\xe9\">\xe0</r>\n");
+    Dom file;
+    ASSERT_TRUE(file.storage->Open(Wide(latin1).c_str()));
+    EXPECT_EQ(file.in->GetRootInStream()->ReadString(L"s"), L"\x00e9t\x00e9");
+    const std::wstring text = file.xml->GetXmlString();
+    EXPECT_EQ(text, L"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r s=\"\x00e9t\x00e9\">\x00e0</r>\n");
+
+    const std::wstring declared[] = {
+        text,
+        L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r s=\"\x00e9t\x00e9\">\x00e0</r>",
+        L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><r s=\"\x00e9t\x00e9\">\x00e0</r>",
+    };
+    for (const std::wstring& t : declared) {
+        SCOPED_TRACE(Narrow(t));
+        Dom dom;
+        ASSERT_TRUE(dom.xml->LoadFromString(t.c_str()));
+        ItfPtr<IO::IInStream> root = dom.in->GetRootInStream();
+        EXPECT_EQ(root->ReadString(L"s"), L"\x00e9t\x00e9");
+        EXPECT_EQ(As<IO::IXmlStream>(root)->GetText(), L"\x00e0");
+        // No encoding of its own: written in ASCII with character references.
+        EXPECT_EQ(dom.xml->GetXmlString(), L"<?xml version=\"1.0\"?>\n<r s=\"&#xE9;t&#xE9;\">&#xE0;</r>\n");
+    }
+}
+
 TEST(DomStorage, NumberFormatsAndZero) {
     Dom dom;
     ItfPtr<IO::IOutStream> root = dom.Root();
