@@ -186,6 +186,10 @@ GuardedParser::GuardedParser() {
     m_ctxt->sax->serror = ErrorToTrace;
     m_ctxt->vctxt.error = nullptr;
     m_ctxt->vctxt.warning = nullptr;
+    // Set before the read: the file reader loads the document itself through
+    // the entity loader, which consults these options (the ones given to the
+    // read take effect only after that).
+    xmlCtxtUseOptions(m_ctxt, kGuardedOptions);
 }
 
 GuardedParser::~GuardedParser() {

@@ -264,7 +264,7 @@ bool XmlStorage::Open(const wchar_t* path) {
     try {
         Xml::GuardedParser parser;
         if (!parser.Context()) return false;
-        xmlDocPtr doc = xmlCtxtReadFile(parser.Context(), p.c_str(), nullptr, 0);
+        xmlDocPtr doc = xmlCtxtReadFile(parser.Context(), p.c_str(), nullptr, Xml::kGuardedOptions);
         return Adopt(doc, parser.Refused());
     } catch (const std::exception&) {
         return false;
@@ -281,7 +281,7 @@ bool XmlStorage::LoadFromString(const wchar_t* text) {
         // The bytes are the UTF-8 form of the wide text, whatever encoding its
         // declaration names: that name is ignored.
         xmlDocPtr doc = xmlCtxtReadMemory(parser.Context(), t.data(), static_cast<int>(t.size()), "dummy.xml",
-                                          nullptr, XML_PARSE_IGNORE_ENC);
+                                          nullptr, Xml::kGuardedOptions | XML_PARSE_IGNORE_ENC);
         return Adopt(doc, parser.Refused());
     } catch (const std::exception&) {
         return false;
