@@ -89,12 +89,30 @@ namespace KX.Zanquil.Post.ImageRecording
             }
         }
 
-        // Writes the trailer, flushes and closes the stream.
+        // Writes the trailer, flushes and closes the stream. The stream is
+        // closed also when a write fails (the write's exception is thrown): a
+        // file stream left open with bytes it could not write retries them in
+        // its finalizer, and an exception there ends the process.
         public void Finish()
         {
             RequireStream();
-            _stream.WriteByte(FileTrailer);
-            _stream.Flush();
+            try
+            {
+                _stream.WriteByte(FileTrailer);
+                _stream.Flush();
+            }
+            catch
+            {
+                try
+                {
+                    _stream.Close();
+                }
+                catch (IOException)
+                {
+                    // the same failure again; the first one is reported
+                }
+                throw;
+            }
             _stream.Close();
         }
 

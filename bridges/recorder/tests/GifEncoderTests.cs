@@ -269,6 +269,52 @@ namespace Zq.Bridges.Tests
             }
         }
 
+        // A stream whose flush fails, as a full disk makes a file's flush fail.
+        sealed class FullDiskStream : MemoryStream
+        {
+            public bool Closed;
+
+            public override void Flush()
+            {
+                throw new IOException("Disk full.");
+            }
+
+            protected override void Dispose(bool disposing)
+            {
+                Closed = true;
+                base.Dispose(disposing);
+            }
+        }
+
+        [Test]
+        public void AFinishThatCannotWriteStillClosesTheStream()
+        {
+            var stream = new FullDiskStream();
+            var gif = new GifEncoder();
+            Assert.IsTrue(gif.Initialize(10, stream));
+            using (Bitmap f = Media.Quadrants(4, 4, 0))
+                gif.AddStream(f);
+            var e = Assert.Throws<IOException>(() => gif.Finish());
+            Assert.AreEqual("Disk full.", e.Message);
+            Assert.IsTrue(stream.Closed, "the stream is closed");
+        }
+
+        // A file left open with bytes it could not write retries them in its
+        // finalizer, whose exception ends the process.
+        [Test]
+        public void AGifOnAFullDiskFailsItsFinishAndLeavesNothingForTheFinalizer()
+        {
+            if (!System.IO.File.Exists("/dev/full"))
+                return;
+            var encoder = new ImageEncoder();
+            var info = new ImageFileInfo { TargetPath = "/dev/full", FRate = 10, CompressType = enCompressionType.GIF };
+            Assert.IsTrue(encoder.Initialize(info));
+            encoder.AddRecording(Media.Quadrants(4, 4, 0));
+            Assert.Throws<IOException>(() => encoder.Finish());
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+
         static byte[] Palette(params Color[] colors)
         {
             var table = new byte[768];
