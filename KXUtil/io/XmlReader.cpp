@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "KXUtil/KXDebug.h"
 #include "KXUtil/KXException.h"
 
 namespace KX::IO {
@@ -48,9 +49,26 @@ struct Source {
     }
 };
 
+// Whether the library's input callbacks would load path from the network
+// (its http and ftp readers take such paths before the file reader does).
+bool NamesNetworkResource(const char* path) {
+#ifdef LIBXML_HTTP_ENABLED
+    if (xmlIOHTTPMatch(path)) return true;
+#endif
+#ifdef LIBXML_FTP_ENABLED
+    if (xmlIOFTPMatch(path)) return true;
+#endif
+    return false;
+}
+
 // Reads the prolog of the file at path through the entity check; the source
-// to hand to the text reader when the check accepts it, else null.
+// to hand to the text reader when the check accepts it, else null. A path
+// naming a network resource is not opened.
 std::unique_ptr<Source> OpenChecked(const std::string& path) {
+    if (NamesNetworkResource(path.c_str())) {
+        KX::Debug::Trace("XML reader: a network resource is not loaded: %s\n", path.c_str());
+        return nullptr;
+    }
     auto src = std::make_unique<Source>();
     src->input = xmlParserInputBufferCreateFilename(path.c_str(), XML_CHAR_ENCODING_NONE);
     if (!src->input) return nullptr;

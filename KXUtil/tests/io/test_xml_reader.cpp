@@ -197,6 +197,19 @@ TEST(XmlReader, OpenAndUnsupported) {
     EXPECT_TRUE(As<IO::IXmlStorageBase>(root->GetStorage()));
 }
 
+// A path that names a URL is not fetched, in either letter case; the reader
+// reads files only.
+TEST(XmlReader, OpenFetchesNothingFromTheNetwork) {
+    for (const char* scheme : {"http", "HTTP"}) {
+        SCOPED_TRACE(scheme);
+        OneShotHttpServer server;
+        ASSERT_NE(server.Port(), 0);
+        Reader r(std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/r.xml");
+        EXPECT_FALSE(r.Root());
+        EXPECT_FALSE(server.Connected());
+    }
+}
+
 TEST(XmlReader, MalformedDocumentsEndTheReading) {
     TraceCapture trace;
     // The text reader parses ahead in chunks: the error stands far enough

@@ -2,15 +2,8 @@
 // same-name rules, child lookup by path, and streams over freed trees.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "xml_support.h"
 
@@ -257,57 +250,6 @@ TEST(DomStorage, OpenAndLoadFailures) {
     EXPECT_TRUE(dom.out->CreateOutStream(L"Root"));
     EXPECT_FALSE(dom.out->Save(Wide(dir.Path("no/such/folder.xml")).c_str()));
 }
-
-// One loopback HTTP server for one request: it answers with a small document
-// and notes whether anybody connected (it waits two seconds at most).
-class OneShotHttpServer {
-public:
-    OneShotHttpServer() {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-            listen(m_listen, 1) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~OneShotHttpServer() {
-        if (m_thread.joinable()) m_thread.join();
-        if (m_listen >= 0) close(m_listen);
-    }
-    int Port() const { return m_port; }
-    // Whether anybody connected so far; ends the wait (the caller's read is
-    // over, so no connection can come later).
-    bool Connected() {
-        if (m_listen >= 0) shutdown(m_listen, SHUT_RDWR);
-        if (m_thread.joinable()) m_thread.join();
-        return m_connected;
-    }
-
-private:
-    void Serve() {
-        pollfd p{m_listen, POLLIN, 0};
-        if (poll(&p, 1, 2000) != 1) return;
-        const int c = accept(m_listen, nullptr, nullptr);
-        if (c < 0) return;
-        m_connected = true;
-        char request[2048];
-        [[maybe_unused]] const ssize_t got = recv(c, request, sizeof request, 0);
-        const std::string body = "<?xml version=\"1.0\"?><r a=\"1\"/>";
-        const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\n\r\n" + body;
-        [[maybe_unused]] const ssize_t sent = send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-        close(c);
-    }
-
-    int m_listen = -1;
-    int m_port = 0;
-    bool m_connected = false;
-    std::thread m_thread;
-};
 
 // A path that names a URL is not fetched: the storage reads files only.
 TEST(DomStorage, OpenFetchesNothingFromTheNetwork) {
