@@ -101,13 +101,13 @@ bool IsXmlName(const char* name);
 // Whether the node's qualified name (prefix:local) is exactly name.
 bool NameIs(const xmlNode* node, std::string_view name);
 
-// Parser set-up shared by the DOM storage: a parser context whose errors go to
-// the trace sink and whose DTD may declare no entity (a declaration stops the
-// parse; Refused() tells). Freed with the object.
 // Options of every guarded read: no network access (a path naming a URL is
 // not fetched).
 inline constexpr int kGuardedOptions = XML_PARSE_NONET;
 
+// Parser set-up shared by the DOM storage: a parser context whose errors go to
+// the trace sink and whose DTD may declare no entity (a declaration stops the
+// parse; Refused() tells). Freed with the object.
 class GuardedParser {
 public:
     GuardedParser();
